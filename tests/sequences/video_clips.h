@@ -1,0 +1,40 @@
+#pragma once
+
+// Test clips made on the spot with the ffmpeg command into a temporary folder (never stored).
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "seq_test_util.h"
+
+namespace videotest {
+
+inline bool HaveFfmpeg() {
+  static const bool have = std::system("command -v ffmpeg >/dev/null 2>&1") == 0;
+  return have;
+}
+
+// Runs ffmpeg with a generated test picture (`source` is a lavfi graph) and the encoder options;
+// returns the clip's path, or "" when ffmpeg failed.
+inline std::string MakeClip(const seqtest::TempDir& dir, const std::string& name,
+                            const std::string& options, int frames = 40,
+                            const std::string& source = "testsrc=size=64x48:rate=25") {
+  std::string path = dir.File(name);
+  std::string cmd = "ffmpeg -nostdin -y -loglevel error -f lavfi -i '" + source + "' -frames:v " +
+                    std::to_string(frames) + " " + options + " '" + path + "' >/dev/null 2>&1";
+  return std::system(cmd.c_str()) == 0 ? path : std::string();
+}
+
+inline std::uint64_t Hash(const std::uint8_t* data, std::size_t size) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (std::size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 1099511628211ull;
+  return h;
+}
+
+}  // namespace videotest
+
+#define SKIP_WITHOUT_FFMPEG() \
+  if (!videotest::HaveFfmpeg()) GTEST_SKIP() << "the ffmpeg command is not installed"
