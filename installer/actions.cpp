@@ -7,6 +7,7 @@
 #include "installer/association_store.h"
 #include "installer/backup.h"
 #include "installer/file_util.h"
+#include "installer/mimeapps.h"
 #include "installer/result_codes.h"
 #include "installer/xdg_paths.h"
 
@@ -14,6 +15,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <string>
@@ -33,6 +35,17 @@ constexpr const char* kNoDialog =
 constexpr size_t kMarkSize = 2;
 constexpr unsigned kStoreUnavailable = 1;
 
+std::string WordsFor(int code) {
+  switch (code) {
+    case kErrNoHome:
+      return "neither $HOME nor the XDG home variables name a folder for the user's settings";
+    case kErrInvalidName:
+      return "the product code cannot name the backup file";
+    default:
+      return code < 0 ? std::strerror(-code) : "unknown error";
+  }
+}
+
 class Session {
  public:
   explicit Session(OstrelinkSession* session) : session_(session) {}
@@ -50,7 +63,12 @@ class Session {
   void Log(const std::string& text) {
     if (session_ && session_->log_info) session_->log_info(session_->context, text.c_str());
   }
-  void LogFailure(int code) { Log("Failed to Set Defaults. Error code: " + std::to_string(code)); }
+  // The code, then in words why: "Failed to Set Defaults. Error code: -1004 (.bld: ...)".
+  void LogFailure(int code, const std::string& reason = {}, const std::string& item = {}) {
+    const std::string words = reason.empty() ? WordsFor(code) : reason;
+    Log("Failed to Set Defaults. Error code: " + std::to_string(code) + " (" +
+        (item.empty() ? "" : item + ": ") + words + ")");
+  }
 
  private:
   OstrelinkSession* session_;
@@ -90,6 +108,17 @@ std::vector<Item> ItemsOf(const AppEntry& entry) {
   return items;
 }
 
+// A "=" in an entry would split the backup line into more fields; entries holding one are left
+// out here (a line's come back from the line itself at removal).
+std::string BackupValue(const std::string& former) {
+  if (former.find('=') == std::string::npos) return former;
+  std::string value;
+  for (const std::string& app : AppsOf(former)) {
+    if (app.find('=') == std::string::npos) value += app + ";";
+  }
+  return value;
+}
+
 std::optional<std::string> BackupPathOf(Session& session, const XdgPaths& paths) {
   std::optional<std::string> path =
       BackupPath(paths.stateRoot, session.Property(kProductCodeProperty));
@@ -116,12 +145,12 @@ unsigned RecordOldDefaults(Session& session) {
   const std::optional<AppEntry> entry = ParseEntry(session.Property(kDataProperty));
   if (!entry) return 0;
   for (const Item& item : ItemsOf(*entry)) {
-    std::string current;
-    // A type the application already handles (a repair, a second installation) has no former
-    // handler to remember.
-    if (store->QueryCurrentDefault(item.text, item.type, &current) == kOk && !current.empty() &&
-        current != entry->application) {
-      session.SetProperty(item.property, current);
+    // The handler the desktop would choose without the application: its installed desktop file
+    // (a repair, a second installation, a package that unpacks it first) is no former handler.
+    std::string former;
+    if (store->QueryCurrentDefault(item.text, item.type, &former, entry->application) == kOk &&
+        !former.empty()) {
+      session.SetProperty(item.property, former);
     }
   }
   return 0;
@@ -133,25 +162,27 @@ unsigned SetDefaults(Session& session) {
   std::vector<BackupLine> lines;
   for (const AppEntry& entry : ParseEntries(session.Property(kDataProperty))) {
     for (const Item& item : ItemsOf(entry)) {
-      const std::string old = session.Property(item.property);
-      const std::string owner =
-          old.empty() ? std::string() : store->FindOwner(item.text, item.type, old).value_or(old);
-      if (const int rc = store->SetAppAsDefault(entry.application, item.text, item.type);
+      DefaultChange change;
+      if (const int rc = store->SetAppAsDefault(entry.application, item.text, item.type, &change);
           rc != kOk) {
-        session.LogFailure(rc);
+        session.LogFailure(rc, store->failureReason(), item.text);
         continue;
       }
+      // A line already as the setting makes it (a repair) keeps the record made when it changed.
       std::string now;
-      if (store->QueryCurrentDefault(item.text, item.type, &now) == kOk && !now.empty() &&
-          !old.empty() && old != now && old != entry.application) {
-        lines.push_back({now, item.text, old, owner});
+      if (!change.written || store->QueryCurrentDefault(item.text, item.type, &now) != kOk) {
+        continue;
       }
+      // The former handler, and the type's line as the user had it, every application in its
+      // place (empty: there was none), so the removal can give back exactly that.
+      lines.push_back({now, item.text, BackupValue(session.Property(item.property)),
+                       BackupValue(change.former.value_or(""))});
     }
   }
   if (lines.empty()) return 0;
   if (const std::optional<std::string> path = BackupPathOf(session, store->paths())) {
     if (const int rc = WriteBackup(*path, lines, store->paths().folderMode); rc != 0) {
-      session.LogFailure(rc);
+      session.LogFailure(rc, *path + ": " + std::strerror(-rc));
     }
   }
   return 0;
@@ -170,13 +201,15 @@ void RestoreLines(Session& session, const XdgPaths& paths, const std::string& by
         line->item.empty() || line->item[0] == '.' ? AssocType::kExtension : AssocType::kMimeType;
     std::string current;
     if (const int rc = store.QueryCurrentDefault(line->item, type, &current); rc != kOk) {
-      session.LogFailure(rc);
+      session.LogFailure(rc, store.failureReason(), line->item);
       continue;
     }
     // A type the user has given to another application since is left alone.
     if (current != line->newProgId) continue;
-    if (const int rc = store.SetAppAsDefault(line->owner, line->item, type); rc != kOk) {
-      session.LogFailure(rc);
+    const std::optional<std::string> former =
+        line->formerLine.empty() ? std::nullopt : std::optional<std::string>(line->formerLine);
+    if (const int rc = store.RestoreDefault(line->newProgId, line->item, type, former); rc != kOk) {
+      session.LogFailure(rc, store.failureReason(), line->item);
     }
   }
 }
@@ -191,7 +224,7 @@ unsigned Restore(Session& session) {
   if (!path) return 0;
   std::string bytes;
   if (const int rc = ReadWholeFile(*path, &bytes); rc != 0) {
-    if (rc != -ENOENT) session.LogFailure(rc);
+    if (rc != -ENOENT) session.LogFailure(rc, *path + ": " + std::strerror(-rc));
     return 0;
   }
   // The backup goes whatever happens, so a restore runs at most once per installation.
@@ -199,7 +232,10 @@ unsigned Restore(Session& session) {
     Session& session;
     const std::string& path;
     ~RemoveWhenDone() {
-      if (unlink(path.c_str()) != 0) session.LogFailure(-errno);
+      if (unlink(path.c_str()) != 0) {
+        const int rc = -errno;
+        session.LogFailure(rc, path + ": " + std::strerror(-rc));
+      }
     }
   } remove{session, *path};
   RestoreLines(session, *paths, bytes);
@@ -210,7 +246,7 @@ unsigned SetAll(Session& session) {
   std::optional<AssociationStore> store = OpenStore(session);
   if (!store) return 0;
   if (const int rc = store->SetAppAsDefaultAll(session.Property(kDataProperty)); rc != kOk) {
-    session.LogFailure(rc);
+    session.LogFailure(rc, store->failureReason());
   }
   return 0;
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace ostrelink {
 namespace {
@@ -16,6 +17,7 @@ namespace {
 constexpr const char* kListName = "mimeapps.list";
 constexpr mode_t kNewListMode = 0644;
 constexpr mode_t kAnyWrite = 0222;
+constexpr const char* kNothingChanged = "; nothing was changed";
 
 bool HasOnlySafeCharacters(std::string_view text, std::string_view forbidden) {
   if (text.empty() || text.front() == ' ' || text.back() == ' ') return false;
@@ -29,6 +31,8 @@ bool HasOnlySafeCharacters(std::string_view text, std::string_view forbidden) {
 bool Lists(const DesktopApp& app, std::string_view mimeType) {
   return std::find(app.mimeTypes.begin(), app.mimeTypes.end(), mimeType) != app.mimeTypes.end();
 }
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 }  // namespace
 
@@ -49,18 +53,26 @@ AssociationStore::AssociationStore(XdgPaths paths, std::vector<std::string> desk
 
 std::string AssociationStore::WriteFile() const { return paths_.writeConfigDir + "/" + kListName; }
 
+int AssociationStore::Fail(int code, std::string reason) const {
+  reason_ = std::move(reason);
+  return code;
+}
+
 int AssociationStore::MimeTypeOf(std::string_view item, AssocType type,
                                  std::string* mimeType) const {
   if (type == AssocType::kMimeType) {
-    if (!IsSafeName(item, type)) return kErrInvalidName;
+    if (!IsSafeName(item, type)) return Fail(kErrInvalidName, Quoted(item) + " is no MIME type");
     *mimeType = std::string(item);
     return kOk;
   }
   if (item.size() < 2 || item[0] != '.' || !IsSafeName(item.substr(1), type)) {
-    return kErrInvalidName;
+    return Fail(kErrInvalidName, Quoted(item) + " is no file extension");
   }
   const std::optional<std::string> found = database_.MimeTypeOfExtension(item);
-  if (!found) return kErrNoAssociation;
+  if (!found) {
+    return Fail(kErrNoAssociation,
+                "the MIME database knows no type of files ending in " + std::string(item));
+  }
   *mimeType = *found;
   return kOk;
 }
@@ -78,94 +90,153 @@ std::vector<std::string> AssociationStore::ListFilesInLookupOrder() const {
   return files;
 }
 
-int AssociationStore::QueryCurrentDefault(std::string_view item, AssocType type,
-                                          std::string* app) const {
-  std::string mimeType;
-  if (const int rc = MimeTypeOf(item, type, &mimeType); rc != kOk) return rc;
+std::optional<AssociationStore::Lookup> AssociationStore::Effective(
+    std::string_view mimeType, std::string_view without, const std::string* writeText) const {
+  const std::string writeFile = WriteFile();
   for (const std::string& file : ListFilesInLookupOrder()) {
-    std::string text;
-    if (ReadWholeFile(file, &text) != 0) continue;
-    for (const std::string& listed : ListedDefaults(text, mimeType)) {
-      if (database_.FindApp(listed)) {
-        *app = listed;
-        return kOk;
-      }
+    std::string read;
+    const std::string* text = &read;
+    if (writeText && file == writeFile) {
+      text = writeText;
+    } else if (ReadWholeFile(file, &read) != 0) {
+      continue;
+    }
+    for (const std::string& listed : ListedDefaults(*text, mimeType)) {
+      if (listed != without && database_.FindApp(listed)) return Lookup{listed, file};
     }
   }
   const DesktopApp* best = nullptr;
   for (const DesktopApp& candidate : database_.InstalledApps()) {
-    if (Lists(candidate, mimeType) &&
+    if (candidate.id != without && Lists(candidate, mimeType) &&
         (!best || candidate.initialPreference > best->initialPreference)) {
       best = &candidate;
     }
   }
-  if (!best) return kErrNoAssociation;
-  *app = best->id;
+  if (!best) return std::nullopt;
+  return Lookup{best->id, {}};
+}
+
+int AssociationStore::QueryCurrentDefault(std::string_view item, AssocType type, std::string* app,
+                                          std::string_view without) const {
+  std::string mimeType;
+  if (const int rc = MimeTypeOf(item, type, &mimeType); rc != kOk) return rc;
+  const std::optional<Lookup> found = Effective(mimeType, without, nullptr);
+  if (!found) return Fail(kErrNoAssociation, "no installed application opens " + mimeType);
+  *app = found->app;
   return kOk;
 }
 
-int AssociationStore::SetAppAsDefault(std::string_view app, std::string_view item, AssocType type) {
-  if (!IsSafeAppId(app)) return kErrInvalidName;
+int AssociationStore::SetAppAsDefault(std::string_view app, std::string_view item, AssocType type,
+                                      DefaultChange* change) {
+  if (!IsSafeAppId(app)) return Fail(kErrInvalidName, Quoted(app) + " is no application id");
   std::string mimeType;
   if (const int rc = MimeTypeOf(item, type, &mimeType); rc != kOk) return rc;
-  if (!database_.FindApp(app)) return kErrAppNotInstalled;
-  return WriteDefaults({{mimeType, std::string(app)}});
+  std::vector<DefaultChange> changes;
+  const int rc = SetDefaults(app, {mimeType}, &changes);
+  if (change && rc == kOk) *change = changes.front();
+  return rc;
 }
 
 int AssociationStore::SetAppAsDefaultAll(std::string_view app) {
-  if (!IsSafeAppId(app)) return kErrInvalidName;
+  if (!IsSafeAppId(app)) return Fail(kErrInvalidName, Quoted(app) + " is no application id");
   const DesktopApp* desktop = database_.FindApp(app);
-  if (!desktop) return kErrAppNotInstalled;
-  std::vector<std::pair<std::string, std::string>> typeAndApp;
+  if (!desktop) return SetDefaults(app, {}, nullptr);  // reports the missing desktop file
+  std::vector<std::string> mimeTypes;
   for (const std::string& mimeType : desktop->mimeTypes) {
-    if (IsSafeName(mimeType, AssocType::kMimeType)) typeAndApp.emplace_back(mimeType, app);
+    if (IsSafeName(mimeType, AssocType::kMimeType)) mimeTypes.push_back(mimeType);
   }
-  if (typeAndApp.empty()) return kOk;
-  return WriteDefaults(typeAndApp);
+  std::vector<DefaultChange> changes;
+  return SetDefaults(app, mimeTypes, &changes);
 }
 
-int AssociationStore::WriteDefaults(
-    const std::vector<std::pair<std::string, std::string>>& typeAndApp) {
+int AssociationStore::SetDefaults(std::string_view app, const std::vector<std::string>& mimeTypes,
+                                  std::vector<DefaultChange>* changes) {
+  if (!database_.FindApp(app)) {
+    std::string folders;
+    for (const std::string& dir : paths_.dataDirs) folders += " " + dir + "/applications";
+    return Fail(kErrAppNotInstalled, std::string(app) + " is not installed: no desktop file of " +
+                                         "that id in" + folders);
+  }
+  if (mimeTypes.empty()) return kOk;
+  ListText list;
+  if (const int rc = ReadWritableList(&list); rc != kOk) return rc;
+  std::string text = list.text;
+  int result = kOk;
+  for (const std::string& mimeType : mimeTypes) {
+    DefaultChange change;
+    change.former = DefaultValue(text, mimeType);
+    std::string next = WithDefaultValue(text, mimeType, ValueWithFirst(change.former, app));
+    // Written only where it takes effect: a list read first that names another application
+    // would leave the user's line changed for nothing, and nothing recorded to give it back.
+    const std::optional<Lookup> after = Effective(mimeType, {}, &next);
+    if (!after || after->app != app) {
+      result =
+          Fail(kErrShadowed, (after ? after->list + " names " + after->app : "no list") + " for " +
+                                 mimeType + " and is read before " + WriteFile() + kNothingChanged);
+    } else {
+      change.written = next != text;
+      text = std::move(next);
+    }
+    changes->push_back(std::move(change));
+  }
+  if (text != list.text) {
+    if (const int rc = StoreList(list, text); rc != kOk) return rc;
+  }
+  return result;
+}
+
+int AssociationStore::RestoreDefault(std::string_view app, std::string_view item, AssocType type,
+                                     const std::optional<std::string>& former) {
+  if (!IsSafeAppId(app)) return Fail(kErrInvalidName, Quoted(app) + " is no application id");
+  std::string mimeType;
+  if (const int rc = MimeTypeOf(item, type, &mimeType); rc != kOk) return rc;
+  ListText list;
+  if (const int rc = ReadWritableList(&list); rc != kOk) return rc;
+  const std::optional<std::string> current = DefaultValue(list.text, mimeType);
+  if (!current) return kOk;  // the user removed the line: nothing of the program left in it
+  const std::optional<std::string> remaining = ValueWithout(*current, app);
+  const bool asSet = *current == ValueWithFirst(former, app);
+  const std::optional<std::string> target =
+      asSet || !remaining ? (former ? ValueWithout(*former, app) : std::nullopt) : remaining;
+  const std::string text = WithDefaultValue(list.text, mimeType, target);
+  if (text == list.text) return kOk;
+  return StoreList(list, text);
+}
+
+int AssociationStore::ReadWritableList(ListText* list) const {
   const std::string path = WriteFile();
-  std::string text;
-  mode_t mode = kNewListMode;
   struct stat info;
-  if (stat(path.c_str(), &info) == 0) {
-    // A list without write permission is the owner's way of saying "leave it alone"; root, who
-    // may write anyway, is held to it too.
-    if (access(path.c_str(), W_OK) != 0) return -errno;
-    if ((info.st_mode & kAnyWrite) == 0) return -EACCES;
-    if (const int rc = ReadWholeFile(path, &text); rc != 0) return rc;
-    mode = info.st_mode & 07777;
-  } else if (errno != ENOENT) {
-    return -errno;
-  } else {
-    std::vector<std::string> created;
-    if (const int rc = MakeFolders(paths_.writeConfigDir, paths_.folderMode, &created); rc != 0) {
-      return rc;
-    }
+  if (stat(path.c_str(), &info) != 0) {
+    if (errno != ENOENT) return Fail(-errno, path + ": " + std::strerror(errno));
+    list->mode = kNewListMode;
+    return kOk;
   }
-  for (const auto& [mimeType, app] : typeAndApp) text = WithDefault(text, mimeType, app);
-  if (const int rc = ReplaceFile(path, text, mode); rc != 0) return rc;
-  // A desktop-specific list, or one of a folder looked at first, may still name another
-  // application; then the change did not take effect and the caller must hear of it.
-  for (const auto& [mimeType, app] : typeAndApp) {
-    std::string effective;
-    if (QueryCurrentDefault(mimeType, AssocType::kMimeType, &effective) != kOk ||
-        effective != app) {
-      return kErrShadowed;
-    }
+  // A list without write permission is the owner's way of saying "leave it alone"; root, who
+  // may write anyway, is held to it too.
+  if (access(path.c_str(), W_OK) != 0 || (info.st_mode & kAnyWrite) == 0) {
+    return Fail(-EACCES, path + " is read-only" + kNothingChanged);
   }
+  if (const int rc = ReadWholeFile(path, &list->text); rc != 0) {
+    return Fail(rc, path + ": " + std::strerror(-rc));
+  }
+  list->mode = info.st_mode & 07777;
+  list->exists = true;
   return kOk;
 }
 
-std::optional<std::string> AssociationStore::FindOwner(std::string_view item, AssocType type,
-                                                       std::string_view progId) const {
-  std::string mimeType;
-  if (MimeTypeOf(item, type, &mimeType) != kOk) return std::nullopt;
-  const DesktopApp* app = database_.FindApp(progId);
-  if (!app || !Lists(*app, mimeType)) return std::nullopt;
-  return app->id;
+int AssociationStore::StoreList(const ListText& list, std::string_view text) {
+  const std::string path = WriteFile();
+  int rc = 0;
+  struct stat info;
+  if (text.empty() && list.exists && lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+    // A list left with nothing once the program's lines are out goes; a linked one is emptied.
+    rc = unlink(path.c_str()) == 0 ? 0 : -errno;
+  } else {
+    std::vector<std::string> created;
+    if (!list.exists) rc = MakeFolders(paths_.writeConfigDir, paths_.folderMode, &created);
+    if (rc == 0) rc = ReplaceFile(path, text, list.mode);
+  }
+  return rc == 0 ? kOk : Fail(rc, path + ": " + std::strerror(-rc));
 }
 
 }  // namespace ostrelink

@@ -105,7 +105,8 @@ std::optional<std::string> BackupPath(const std::string& stateRoot, std::string_
 }
 
 std::string FormatBackupLine(const BackupLine& line) {
-  return line.newProgId + " = " + line.item + " = " + line.oldProgId + " = " + line.owner + "\n";
+  return line.newProgId + " = " + line.item + " = " + line.oldProgId + " = " + line.formerLine +
+         "\n";
 }
 
 std::optional<BackupLine> ParseBackupLine(std::string_view line) {

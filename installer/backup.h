@@ -1,7 +1,7 @@
 #pragma once
 // The association backup: one file per installed product that records, per replaced
-// association, the application now in charge, the item, the former application and that
-// application's owner. Text in UTF-16 little-endian after a byte-order mark, one line
+// association, the application now in charge, the item, the former application and the type's
+// line as the user had it. Text in UTF-16 little-endian after a byte-order mark, one line
 // "%s = %s = %s = %s\n" per association. Restoring reads it back once and deletes it.
 #include <optional>
 #include <string>
@@ -14,7 +14,10 @@ struct BackupLine {
   std::string newProgId;  // the default right after installation
   std::string item;       // ".ext" or a MIME type
   std::string oldProgId;  // the default before installation
-  std::string owner;      // the application that owned oldProgId
+  // The applications of the type's default line before installation, in the user's order, as
+  // the line held them ("a.desktop;b.desktop;"); empty when there was no line. An older backup
+  // holds the one application that owned oldProgId here, which reads as a line naming it.
+  std::string formerLine;
 };
 
 // "<stateRoot>/Vantorel/Pakmerion/Default Programs/<productCode>"; nothing when the product

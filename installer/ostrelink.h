@@ -27,17 +27,19 @@ typedef struct OstrelinkSession {
   void (*log_info)(void* context, const char* text);
 } OstrelinkSession;
 
-/* Data: one entry "app U+0002 exts U+0003 mimes". Records the current default of each item in
- * QZ_DF_EXT_<ext> / QZ_DF_MIME_<type>, except items the application already handles. */
+/* Data: one entry "app U+0002 exts U+0003 mimes". Records in QZ_DF_EXT_<ext> / QZ_DF_MIME_<type>
+ * the default each item has without the application: its own desktop file is not counted. */
 OSTRELINK_API unsigned GetAllOldDefaults(OstrelinkSession* session);
-/* Data: entries joined by U+0001. Makes each application the default of its items and adds the
- * replaced ones to the backup file. */
+/* Data: entries joined by U+0001. Makes each application the default of its items, ahead of the
+ * applications their lines listed, where that takes effect (an item that cannot be set changes
+ * nothing, and the log says why), and adds each changed line as it was to the backup file. */
 OSTRELINK_API unsigned SetDefaultCustom(OstrelinkSession* session);
 /* Data: the application id. Makes it the default of every type its desktop file lists. */
 OSTRELINK_API unsigned SetDefaultAll(OstrelinkSession* session);
 /* Data: the application id. There is no association dialog to open here; logs that. */
 OSTRELINK_API unsigned CustomizeDefaults(OstrelinkSession* session);
-/* Gives every type the application still handles back to its former owner; deletes the backup. */
+/* Gives every type the application still handles back its line as it was (none where there was
+ * none), keeping what the user changed since; deletes the backup. */
 OSTRELINK_API unsigned RestoreDefaults(OstrelinkSession* session);
 
 #ifdef __cplusplus

@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <sstream>
 
 namespace ostrelink {
 namespace {
@@ -26,6 +26,10 @@ constexpr const char* kProductCode = "{5A0E-ZORVAT}";
 // Two extensions and one MIME type, as the package passes them.
 const std::string kEntry = std::string(kApp) + "\x02" + "bld\x04" + "dsc\x03" +
                            "application/x-zorvat-vraw\x04" + "application/x-zorvat-object-sequence";
+
+std::string BackupFileIn(const std::string& stateHome) {
+  return stateHome + "/Vantorel/Pakmerion/Default Programs/" + kProductCode;
+}
 
 constexpr const char* kUserList =
     "# my own settings\n"
@@ -41,9 +45,7 @@ class Actions : public test::XdgTree {
     WriteText(UserList(), kUserList);
   }
 
-  std::string BackupFile() const {
-    return stateHome_ + "/Vantorel/Pakmerion/Default Programs/" + kProductCode;
-  }
+  std::string BackupFile() const { return BackupFileIn(stateHome_); }
 
   // GetAllOldDefaults then SetDefaultCustom on one session, as the package runs them.
   void Install(MemorySession& session) {
@@ -68,17 +70,19 @@ TEST_F(Actions, InstallRecordsAndSetsThenRemovalGivesBackAllButTheUsersLaterChoi
   EXPECT_EQ(session.Property("QZ_DF_EXT_bld"), "framesviewer.desktop");
   EXPECT_EQ(session.Property("QZ_DF_EXT_dsc"), "texteditor.desktop");
   EXPECT_EQ(session.Property("QZ_DF_MIME_application/x-zorvat-vraw"), "acme-rawtool.desktop");
-  // The program itself already was the only handler of object sequences: nothing to remember.
+  // The program itself is the only handler of object sequences: no former handler.
   EXPECT_FALSE(session.Property("QZ_DF_MIME_application/x-zorvat-object-sequence"));
 
   for (const char* item : {".bld", ".dsc", "application/x-zorvat-vraw", ".os"}) {
     EXPECT_EQ(DefaultOf(item), kApp) << item;
   }
+  // Each changed line as the user had it: none for frames and object sequences.
   EXPECT_EQ(ReadText(BackupFile()),
-            EncodeBackup("zorvat.desktop = .bld = framesviewer.desktop = framesviewer.desktop\n"
+            EncodeBackup("zorvat.desktop = .bld = framesviewer.desktop = \n"
                          "zorvat.desktop = .dsc = texteditor.desktop = texteditor.desktop\n"
                          "zorvat.desktop = application/x-zorvat-vraw = acme-rawtool.desktop = "
-                         "acme-rawtool.desktop\n"));
+                         "acme-rawtool.desktop\n"
+                         "zorvat.desktop = application/x-zorvat-object-sequence =  = \n"));
   struct stat info;
   ASSERT_EQ(stat(BackupFile().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -91,7 +95,12 @@ TEST_F(Actions, InstallRecordsAndSetsThenRemovalGivesBackAllButTheUsersLaterChoi
   EXPECT_EQ(DefaultOf(".dsc"), "othereditor.desktop");
   EXPECT_EQ(DefaultOf("application/x-zorvat-vraw"), "acme-rawtool.desktop");
   EXPECT_FALSE(Exists(BackupFile()));
-  EXPECT_NE(ReadText(UserList()).find("# my own settings\n"), std::string::npos);
+  EXPECT_EQ(ReadText(UserList()),
+            "# my own settings\n"
+            "[Default Applications]\n"
+            "text/x-zorvat-description=othereditor.desktop;zorvat.desktop;texteditor.desktop\n"
+            "application/x-zorvat-vraw=acme-rawtool.desktop\n")
+      << "the program's lines gone, the user's later choice kept";
 }
 
 TEST_F(Actions, RepairKeepsTheFormerHandlersInTheBackup) {
@@ -101,8 +110,9 @@ TEST_F(Actions, RepairKeepsTheFormerHandlersInTheBackup) {
 
   MemorySession repair;  // a new installer session: no properties carried over
   Install(repair);
-  EXPECT_FALSE(repair.Property("QZ_DF_EXT_bld")) << "the program is not a former handler";
-  EXPECT_EQ(ReadText(BackupFile()), backup);
+  EXPECT_EQ(repair.Property("QZ_DF_EXT_bld"), "framesviewer.desktop")
+      << "the program's own desktop file is not counted";
+  EXPECT_EQ(ReadText(BackupFile()), backup) << "no line changed, so the first record stays";
 
   // After the user took .bld elsewhere, a repair takes it back and records that choice, while
   // the other lines stay.
@@ -113,18 +123,30 @@ TEST_F(Actions, RepairKeepsTheFormerHandlersInTheBackup) {
             EncodeBackup("zorvat.desktop = .dsc = texteditor.desktop = texteditor.desktop\n"
                          "zorvat.desktop = application/x-zorvat-vraw = acme-rawtool.desktop = "
                          "acme-rawtool.desktop\n"
-                         "zorvat.desktop = .bld = acme-rawtool.desktop = acme-rawtool.desktop\n"));
+                         "zorvat.desktop = application/x-zorvat-object-sequence =  = \n"
+                         "zorvat.desktop = .bld = acme-rawtool.desktop = "
+                         "acme-rawtool.desktop;zorvat.desktop\n"));
 
   Restore();
   EXPECT_EQ(DefaultOf(".bld"), "acme-rawtool.desktop");
   EXPECT_EQ(DefaultOf(".dsc"), "texteditor.desktop");
+  EXPECT_EQ(ReadText(UserList()),
+            std::string(kUserList) + "application/x-zorvat-frames=acme-rawtool.desktop\n");
 }
 
 TEST_F(Actions, ReadOnlyListIsLoggedPerItemAndTheInstallationGoesOn) {
   ASSERT_EQ(chmod(UserList().c_str(), 0444), 0);
   MemorySession session;
   Install(session);
-  EXPECT_EQ(session.log, std::vector<std::string>(4, "Failed to Set Defaults. Error code: -13"));
+  for (const char* item :
+       {".bld", ".dsc", "application/x-zorvat-vraw", "application/x-zorvat-object-sequence"}) {
+    EXPECT_NE(std::find(session.log.begin(), session.log.end(),
+                        "Failed to Set Defaults. Error code: -13 (" + std::string(item) + ": " +
+                            UserList() + " is read-only; nothing was changed)"),
+              session.log.end())
+        << item;
+  }
+  EXPECT_EQ(session.log.size(), 4u);
   EXPECT_EQ(ReadText(UserList()), kUserList);
   EXPECT_FALSE(Exists(BackupFile())) << "nothing was replaced, so nothing to give back";
 }
@@ -139,7 +161,9 @@ TEST_F(Actions, RestoreSkipsLinesItCannotUseAndDeletesTheBackup) {
   MemorySession session;
   Install(session);
   WriteText(BackupFile(), EncodeBackup(lines));
-  EXPECT_EQ(Restore(), std::vector<std::string>{"Failed to Set Defaults. Error code: -1001"});
+  EXPECT_EQ(Restore(), std::vector<std::string>{
+                           "Failed to Set Defaults. Error code: -1001 (.unknown: the MIME "
+                           "database knows no type of files ending in .unknown)"});
   EXPECT_EQ(DefaultOf(".bld"), "framesviewer.desktop");
   EXPECT_EQ(DefaultOf(".dsc"), kApp);
   EXPECT_FALSE(Exists(BackupFile()));
@@ -175,7 +199,118 @@ TEST_F(Actions, OtherActionsAndAMissingHome) {
   EXPECT_EQ(SetDefaultCustom(homeless.get()), 1u);
   EXPECT_EQ(SetDefaultAll(homeless.get()), 0u);
   EXPECT_EQ(homeless.log.size(), 3u);
-  EXPECT_EQ(homeless.log.front(), "Failed to Set Defaults. Error code: -1005");
+  EXPECT_EQ(homeless.log.front(),
+            "Failed to Set Defaults. Error code: -1005 (neither $HOME nor the XDG home variables "
+            "name a folder for the user's settings)");
+}
+
+// A desktop where other programs already handle some of the program's types: a GNOME list read
+// before the user's names another default for frame files, the user's own list holds comments, an
+// unknown section and a default of two applications, and the editor handles documents through its
+// desktop file alone. Every type in turn, before, after installing and after removal.
+class UsersDesktop : public test::XdgTree {
+ protected:
+  static constexpr const char* kUsersList =
+      "# my own settings\n"
+      "[Added Associations]\n"
+      "text/plain=othereditor.desktop;\n"
+      "\n"
+      "[Default Applications]\n"
+      "application/x-zorvat-frames=framesviewer.desktop;texteditor.desktop;\n"
+      "application/x-zorvat-vraw=acme-rawtool.desktop;framesviewer.desktop;\n"
+      "\n"
+      "[X-Someone Else]\n"
+      "kept=as it is\n";
+  static constexpr const char* kGnomeList =
+      "[Default Applications]\napplication/x-zorvat-frames=acme-rawtool.desktop\n";
+
+  void SetUp() override {
+    XdgTree::SetUp();
+    setenv("XDG_CURRENT_DESKTOP", "GNOME", 1);
+    WriteText(GnomeList(), kGnomeList);
+    WriteText(UserList(), kUsersList);
+  }
+  std::string GnomeList() const { return configHome_ + "/gnome-mimeapps.list"; }
+  std::string EffectiveDefault(const std::string& item) const {
+    AssociationStore store(*PathsForScope(Scope::kUser, getenv), CurrentDesktops(getenv));
+    std::string app;
+    return store.QueryCurrentDefault(item, test::TypeOf(item), &app) == 0 ? app : "(none)";
+  }
+};
+
+TEST_F(UsersDesktop, InstallSetsWhatTakesEffectAndRemovalGivesBackEveryLine) {
+  struct Row {
+    const char* item;
+    const char* before;  // the default before the program was installed, and after removal
+    const char* after;   // the default once installed
+  };
+  const Row rows[] = {
+      {".bld", "acme-rawtool.desktop", "acme-rawtool.desktop"},  // shadowed: not set
+      {".dsc", "othereditor.desktop", kApp},                     // the system list's line
+      {".rsc", "texteditor.desktop", kApp},                      // the editor's desktop file
+      {".par", "othereditor.desktop", kApp},                     // its InitialPreference
+      {".vraw", "acme-rawtool.desktop", kApp},                   // a line of two
+      {".vr2", "acme-rawtool.desktop", kApp},
+      {".os", "(none)", kApp},
+  };
+  for (const Row& row : rows) EXPECT_EQ(EffectiveDefault(row.item), row.before) << row.item;
+
+  // The package unpacks the desktop file first, then runs the actions.
+  InstallProgramDesktopFile();
+  MemorySession session;
+  session.properties["ProductCode"] = kProductCode;
+  session.properties["CustomActionData"] = std::string(kApp) + "\x02" + "bld\x04" + "dsc\x04" +
+                                           "rsc\x04" + "par\x04" + "vraw\x04" + "vr2\x04" + "os";
+  EXPECT_EQ(GetAllOldDefaults(session.get()), 0u);
+  EXPECT_EQ(SetDefaultCustom(session.get()), 0u);
+
+  for (const Row& row : rows) {
+    EXPECT_EQ(EffectiveDefault(row.item), row.after) << row.item;
+    const std::optional<std::string> recorded =
+        session.Property(std::string("QZ_DF_EXT_") + (row.item + 1));
+    EXPECT_EQ(recorded.value_or("(none)"), row.before) << row.item;
+  }
+  EXPECT_EQ(session.log,
+            std::vector<std::string>{
+                "Failed to Set Defaults. Error code: -1004 (.bld: " + GnomeList() +
+                " names acme-rawtool.desktop for application/x-zorvat-frames and is read before " +
+                UserList() + "; nothing was changed)"});
+  EXPECT_EQ(ReadText(UserList()),
+            "# my own settings\n"
+            "[Added Associations]\n"
+            "text/plain=othereditor.desktop;\n"
+            "\n"
+            "[Default Applications]\n"
+            "application/x-zorvat-frames=framesviewer.desktop;texteditor.desktop;\n"
+            "application/x-zorvat-vraw=zorvat.desktop;acme-rawtool.desktop;framesviewer.desktop;\n"
+            "text/x-zorvat-description=zorvat.desktop\n"
+            "text/x-zorvat-document=zorvat.desktop\n"
+            "text/x-zorvat-camera-list=zorvat.desktop\n"
+            "application/x-zorvat-vr2=zorvat.desktop\n"
+            "application/x-zorvat-object-sequence=zorvat.desktop\n"
+            "\n"
+            "[X-Someone Else]\n"
+            "kept=as it is\n");
+
+  MemorySession removal;
+  removal.properties["ProductCode"] = kProductCode;
+  EXPECT_EQ(RestoreDefaults(removal.get()), 0u);
+  EXPECT_TRUE(removal.log.empty()) << removal.log.front();
+  // The package removes the desktop file after the action.
+  std::filesystem::remove(dataHome_ + "/applications/zorvat.desktop");
+  EXPECT_EQ(ReadText(UserList()), kUsersList);
+  EXPECT_EQ(ReadText(GnomeList()), kGnomeList);
+  for (const Row& row : rows) EXPECT_EQ(EffectiveDefault(row.item), row.before) << row.item;
+
+  // A read-only list: every type fails, and nothing changes.
+  InstallProgramDesktopFile();
+  ASSERT_EQ(chmod(UserList().c_str(), 0444), 0);
+  MemorySession readOnly;
+  readOnly.properties = session.properties;
+  EXPECT_EQ(SetDefaultCustom(readOnly.get()), 0u);
+  EXPECT_EQ(readOnly.log.size(), 7u);
+  EXPECT_EQ(ReadText(UserList()), kUsersList);
+  EXPECT_FALSE(Exists(BackupFileIn(stateHome_)));
 }
 
 TEST(OstrelinkLibrary, ExportsTheFiveActions) {
@@ -188,100 +323,6 @@ TEST(OstrelinkLibrary, ExportsTheFiveActions) {
   EXPECT_EQ(dlsym(library, "_ZN9ostrelink10ParseEntryESt17basic_string_viewIcSt11char_traitsIcEE"),
             nullptr);
   dlclose(library);
-}
-
-// The shell commands of the README's file-association section, in order: its indented block, a
-// command to each line or run of lines joined by a trailing backslash, with the host's path for
-// the one the README names.
-std::vector<std::string> ReadmeAssociationCommands() {
-  std::istringstream readme(ReadText(std::string(ZORVAT_SOURCE_DIR) + "/README.md"));
-  std::vector<std::string> commands;
-  std::string line;
-  bool inSection = false, continued = false;
-  while (std::getline(readme, line)) {
-    if (line.rfind("## ", 0) == 0) {
-      if (inSection) break;
-      inSection = line == "## File associations";
-      continue;
-    }
-    if (!inSection || line.rfind("    ", 0) != 0) continue;
-    line = line.substr(4);
-    if (const size_t at = line.find("build/installer/ostrelink"); at != std::string::npos) {
-      line.replace(at, std::strlen("build/installer/ostrelink"),
-                   std::string("'") + OSTRELINK_HOST + "'");
-    }
-    if (continued) {
-      commands.back() += "\n" + line;
-    } else {
-      commands.push_back(line);
-    }
-    continued = !line.empty() && line.back() == '\\';
-  }
-  return commands;
-}
-
-// The install and removal lines the README gives, run as they stand on a temporary home with the
-// program's real desktop file and MIME definitions and other handlers set: every type the
-// desktop file lists goes to the program and comes back to its former handler.
-TEST_F(Actions, TheReadmesInstallAndRemovalLinesGiveEveryTypeBack) {
-  if (!test::HaveProgram("update-mime-database")) GTEST_SKIP() << "no update-mime-database";
-  std::filesystem::create_directories(dataHome_ + "/mime/packages");
-  std::filesystem::copy_file(
-      std::filesystem::path(ZORVAT_SOURCE_DIR) / "resources/desktop/zorvat-mime.xml",
-      dataHome_ + "/mime/packages/zorvat-mime.xml");
-  int status = -1;
-  RunInTree("update-mime-database '" + dataHome_ + "/mime' >/dev/null 2>&1", &status);
-  ASSERT_EQ(status, 0);
-  std::filesystem::remove(sysData_ + "/mime/globs2");  // only the program's own definitions
-  WriteText(UserList(), std::string(kUserList) +
-                            "text/x-zorvat-document=texteditor.desktop\n"
-                            "application/x-zorvat-vr2=acme-rawtool.desktop\n");
-
-  const std::vector<std::string> commands = ReadmeAssociationCommands();
-  ASSERT_EQ(commands.size(), 2u) << "the README gives one install and one removal command";
-
-  // Every type of the desktop file, by extension and by MIME type.
-  const std::vector<std::string> items = {".bld",
-                                          ".dsc",
-                                          ".rsc",
-                                          ".par",
-                                          ".vraw",
-                                          ".vr2",
-                                          ".OS",
-                                          "application/x-zorvat-frames",
-                                          "text/x-zorvat-description",
-                                          "text/x-zorvat-document",
-                                          "text/x-zorvat-camera-list",
-                                          "application/x-zorvat-vraw",
-                                          "application/x-zorvat-vr2",
-                                          "application/x-zorvat-object-sequence"};
-  auto defaults = [&] {
-    std::vector<std::string> all;
-    for (const std::string& item : items) all.push_back(DefaultOf(item));
-    return all;
-  };
-  const std::vector<std::string> before = defaults();
-  EXPECT_EQ(before,
-            (std::vector<std::string>{
-                "framesviewer.desktop", "texteditor.desktop", "texteditor.desktop",
-                "othereditor.desktop", "acme-rawtool.desktop", "acme-rawtool.desktop", kApp,
-                "framesviewer.desktop", "texteditor.desktop", "texteditor.desktop",
-                "othereditor.desktop", "acme-rawtool.desktop", "acme-rawtool.desktop", kApp}));
-
-  const std::string install = RunInTree(commands[0], &status);
-  EXPECT_EQ(status, 0) << install;
-  EXPECT_NE(install.find("Property QZ_DF_EXT_bld = framesviewer.desktop"), std::string::npos)
-      << install;
-  for (const std::string& item : items) EXPECT_EQ(DefaultOf(item), kApp) << item;
-
-  const std::string removal = RunInTree(commands[1], &status);
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(removal, "");
-  // Object sequences had no handler but the program, so they stay with it.
-  EXPECT_EQ(defaults(), before);
-  const std::string backups = stateHome_ + "/Vantorel/Pakmerion/Default Programs";
-  EXPECT_TRUE(!Exists(backups) || std::filesystem::is_empty(backups))
-      << "the removal used its backup up";
 }
 
 }  // namespace

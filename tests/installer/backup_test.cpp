@@ -62,7 +62,7 @@ TEST(Backup, ParserAcceptsExactlyFourTrimmedFields) {
     EXPECT_EQ(parsed->newProgId, c.expected->newProgId) << c.line;
     EXPECT_EQ(parsed->item, c.expected->item) << c.line;
     EXPECT_EQ(parsed->oldProgId, c.expected->oldProgId) << c.line;
-    EXPECT_EQ(parsed->owner, c.expected->owner) << c.line;
+    EXPECT_EQ(parsed->formerLine, c.expected->formerLine) << c.line;
   }
 }
 

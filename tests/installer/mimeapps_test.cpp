@@ -15,11 +15,14 @@ TEST(MimeApps, SettingADefaultKeepsEveryOtherLine) {
       {"empty file", "", "[Default Applications]\nt/x=z.desktop\n"},
       {"no default group", "# mine\n[Added Associations]\nt/x=a.desktop;\n",
        "# mine\n[Added Associations]\nt/x=a.desktop;\n\n[Default Applications]\nt/x=z.desktop\n"},
-      {"type listed: its line replaced, other groups untouched",
+      {"type listed: put first in its line, the others after it, other groups untouched",
        "[Added Associations]\nt/x=a.desktop;\n\n[Default Applications]\nt/y=y.desktop\n"
-       "t/x = old.desktop;other.desktop;\nt/x=second.desktop\n",
+       "t/x = old.desktop; other.desktop;\nt/x=second.desktop\n",
        "[Added Associations]\nt/x=a.desktop;\n\n[Default Applications]\nt/y=y.desktop\n"
-       "t/x=z.desktop\nt/x=second.desktop\n"},
+       "t/x = z.desktop;old.desktop;other.desktop;\nt/x=second.desktop\n"},
+      {"already first: only the duplicate goes",
+       "[Default Applications]\nt/x=old.desktop;z.desktop\n",
+       "[Default Applications]\nt/x=z.desktop;old.desktop\n"},
       {"type missing: added at the end of the group, before its blank lines",
        "[Default Applications]\nt/y=y.desktop\n\n\n[Removed Associations]\nt/x=r.desktop;\n",
        "[Default Applications]\nt/y=y.desktop\nt/x=z.desktop\n\n\n[Removed Associations]\n"
@@ -34,6 +37,44 @@ TEST(MimeApps, SettingADefaultKeepsEveryOtherLine) {
   for (const Case& c : cases) {
     EXPECT_EQ(WithDefault(c.before, "t/x", "z.desktop"), c.after) << c.name;
   }
+}
+
+// What the installation makes of a list and what the removal makes of that again: every file
+// comes back byte for byte, a line of several applications whole.
+TEST(MimeApps, TakingTheApplicationOutGivesTheLineBackAsItWas) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string set;
+  };
+  const Case cases[] = {
+      {"no file", "", "[Default Applications]\nt/x=z.desktop\n"},
+      {"comments and other groups, no default group",
+       "# mine\n[Added Associations]\nt/x=a.desktop;\n",
+       "# mine\n[Added Associations]\nt/x=a.desktop;\n\n[Default Applications]\nt/x=z.desktop\n"},
+      {"two applications in order",
+       "[Default Applications]\nt/x=v.desktop;e.desktop;\n[X-Mine]\nk=v\n",
+       "[Default Applications]\nt/x=z.desktop;v.desktop;e.desktop;\n[X-Mine]\nk=v\n"},
+      {"blanks and carriage returns", "[Default Applications]\r\nt/x = v.desktop ; e.desktop\r\n",
+       "[Default Applications]\r\nt/x = z.desktop;v.desktop;e.desktop\r\n"},
+      {"no line in a group with others", "[Default Applications]\nt/y=y.desktop\n\n[X-Mine]\n",
+       "[Default Applications]\nt/y=y.desktop\nt/x=z.desktop\n\n[X-Mine]\n"},
+  };
+  for (const Case& c : cases) {
+    const std::optional<std::string> former = DefaultValue(c.before, "t/x");
+    const std::string set = WithDefault(c.before, "t/x", "z.desktop");
+    EXPECT_EQ(set, c.set) << c.name;
+    const std::optional<std::string> now = DefaultValue(set, "t/x");
+    ASSERT_TRUE(now) << c.name;
+    EXPECT_EQ(*now, ValueWithFirst(former, "z.desktop")) << c.name;
+    EXPECT_EQ(WithDefaultValue(set, "t/x", former), c.before) << c.name;
+  }
+  EXPECT_EQ(ValueWithout("z.desktop;", "z.desktop"), std::nullopt);
+  EXPECT_EQ(ValueWithout("a.desktop;z.desktop;b.desktop;", "z.desktop"), "a.desktop;b.desktop;");
+  EXPECT_EQ(ValueWithout("a.desktop ; b.desktop", "z.desktop"), "a.desktop ; b.desktop");
+  // A default group the user keeps with other lines stays when the line goes.
+  EXPECT_EQ(WithDefaultValue("[Default Applications]\nt/x=z\nt/y=y\n", "t/x", std::nullopt),
+            "[Default Applications]\nt/y=y\n");
 }
 
 TEST(MimeApps, ListsTheApplicationsOfTheFirstDefaultLine) {

@@ -1,5 +1,7 @@
 #include "installer/association_store.h"
 
+#include "installer/mimeapps.h"
+
 #include "installer/result_codes.h"
 #include "xdg_tree.h"
 
@@ -8,11 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 namespace ostrelink {
 namespace {
 
 using test::ReadText;
+using test::TypeOf;
 using test::WriteText;
 
 constexpr const char* kUserList =
@@ -100,12 +104,19 @@ TEST_F(Store, ExtensionTakesTheHeaviestGlobWithItsCaseRule) {
 TEST_F(Store, SettingWritesOnlyTheDefaultLineOfTheUserList) {
   InstallProgramDesktopFile();
   AssociationStore store = UserStore();
-  ASSERT_EQ(store.SetAppAsDefault("zorvat.desktop", ".dsc", AssocType::kExtension), kOk);
-  ASSERT_EQ(store.SetAppAsDefault("zorvat.desktop", ".bld", AssocType::kExtension), kOk);
+  DefaultChange dsc, bld, again;
+  ASSERT_EQ(store.SetAppAsDefault("zorvat.desktop", ".dsc", AssocType::kExtension, &dsc), kOk);
+  ASSERT_EQ(store.SetAppAsDefault("zorvat.desktop", ".bld", AssocType::kExtension, &bld), kOk);
+  ASSERT_EQ(store.SetAppAsDefault("zorvat.desktop", ".bld", AssocType::kExtension, &again), kOk);
+  EXPECT_TRUE(dsc.written && bld.written);
+  EXPECT_EQ(dsc.former, "texteditor.desktop");
+  EXPECT_EQ(bld.former, std::nullopt) << "the user's list had no line for frames";
+  EXPECT_FALSE(again.written) << "already so";
+  EXPECT_EQ(again.former, "zorvat.desktop");
   std::string expected = kUserList;
   expected.replace(expected.find("text/x-zorvat-description=texteditor.desktop"),
                    std::string("text/x-zorvat-description=texteditor.desktop").size(),
-                   "text/x-zorvat-description=zorvat.desktop");
+                   "text/x-zorvat-description=zorvat.desktop;texteditor.desktop");
   expected.insert(expected.find("\n\n[Removed"), "\napplication/x-zorvat-frames=zorvat.desktop");
   EXPECT_EQ(ReadText(UserList()), expected);
   EXPECT_EQ(DefaultOf(".dsc"), "zorvat.desktop");
@@ -113,6 +124,86 @@ TEST_F(Store, SettingWritesOnlyTheDefaultLineOfTheUserList) {
   EXPECT_EQ(
       ReadText(sysConfig_ + "/mimeapps.list"),
       ReadText(std::string(ZORVAT_SOURCE_DIR) + "/tests/installer/fixtures/etc-xdg/mimeapps.list"));
+
+  // Restoring gives both lines back as they were: the file is the user's again, byte for byte.
+  ASSERT_EQ(store.RestoreDefault("zorvat.desktop", ".dsc", AssocType::kExtension, dsc.former), kOk);
+  ASSERT_EQ(store.RestoreDefault("zorvat.desktop", ".bld", AssocType::kExtension, bld.former), kOk);
+  EXPECT_EQ(ReadText(UserList()), kUserList);
+}
+
+// The default the desktop would choose if the program were not installed, which is what the
+// installation records: with its desktop file present, the program wins where no line decides.
+TEST_F(Store, CurrentDefaultWithoutAnApplication) {
+  InstallProgramDesktopFile();
+  const AssociationStore store = UserStore();
+  struct Case {
+    const char* item;
+    const char* with;
+    const char* without;
+  };
+  const Case cases[] = {
+      {".rsc", "zorvat.desktop", "texteditor.desktop"},        // only installed ones list it
+      {".par", "othereditor.desktop", "othereditor.desktop"},  // a higher InitialPreference
+      {".dsc", "texteditor.desktop", "texteditor.desktop"},    // the user's line decides
+      {".os", "zorvat.desktop", "(none)"},
+  };
+  for (const Case& c : cases) {
+    std::string with, without;
+    EXPECT_EQ(store.QueryCurrentDefault(c.item, TypeOf(c.item), &with), kOk) << c.item;
+    const int rc = store.QueryCurrentDefault(c.item, TypeOf(c.item), &without, "zorvat.desktop");
+    EXPECT_EQ(with, c.with) << c.item;
+    EXPECT_EQ(rc == kOk ? without : "(none)", c.without) << c.item;
+  }
+  // A line naming the program first gives the application after it.
+  WriteText(UserList(),
+            "[Default Applications]\ntext/x-zorvat-document=zorvat.desktop;othereditor.desktop\n");
+  std::string app;
+  EXPECT_EQ(UserStore().QueryCurrentDefault(".rsc", AssocType::kExtension, &app, "zorvat.desktop"),
+            kOk);
+  EXPECT_EQ(app, "othereditor.desktop");
+}
+
+// The user's line after the installation and what the removal makes of it, whatever the user did
+// in between: a line as the installation left it comes back as it was; an edited one keeps the
+// edit without the program; a line left empty goes.
+TEST_F(Store, RestoringKeepsWhatTheUserChangedSince) {
+  InstallProgramDesktopFile();
+  struct Case {
+    const char* name;
+    std::optional<std::string> former;  // recorded at installation
+    const char* now;                    // the line before the removal
+    std::optional<std::string> after;
+  };
+  const Case cases[] = {
+      {"as set over two", "v.desktop;e.desktop;", "zorvat.desktop;v.desktop;e.desktop;",
+       "v.desktop;e.desktop;"},
+      {"as set over none", std::nullopt, "zorvat.desktop", std::nullopt},
+      {"the user added one", std::nullopt, "zorvat.desktop;x.desktop", "x.desktop"},
+      {"the user dropped one", "v.desktop;e.desktop;", "zorvat.desktop;e.desktop;", "e.desktop;"},
+      {"only the program left", "v.desktop;e.desktop;", "zorvat.desktop;", "v.desktop;e.desktop;"},
+      {"a backup of one owner", "v.desktop", "zorvat.desktop", "v.desktop"},
+      {"the program was in the former line", "v.desktop;zorvat.desktop", "zorvat.desktop;v.desktop",
+       "v.desktop"},
+  };
+  for (const Case& c : cases) {
+    const std::string other = "# mine\n[Default Applications]\ntext/plain=x.desktop\n";
+    WriteText(UserList(), other + "application/x-zorvat-frames=" + c.now + "\n");
+    AssociationStore store = UserStore();
+    ASSERT_EQ(store.RestoreDefault("zorvat.desktop", ".bld", AssocType::kExtension, c.former), kOk)
+        << c.name;
+    EXPECT_EQ(ReadText(UserList()),
+              other + (c.after ? "application/x-zorvat-frames=" + *c.after + "\n" : ""))
+        << c.name;
+  }
+  // A list that held nothing else goes with the line; one with no line is left as it is.
+  WriteText(UserList(), "[Default Applications]\napplication/x-zorvat-frames=zorvat.desktop\n");
+  AssociationStore store = UserStore();
+  ASSERT_EQ(store.RestoreDefault("zorvat.desktop", ".bld", AssocType::kExtension, std::nullopt),
+            kOk);
+  EXPECT_FALSE(test::Exists(UserList()));
+  ASSERT_EQ(store.RestoreDefault("zorvat.desktop", ".bld", AssocType::kExtension, "v.desktop"),
+            kOk);
+  EXPECT_FALSE(test::Exists(UserList()));
 }
 
 TEST_F(Store, RefusesNamesThatWouldCorruptTheListAndAppsNotInstalled) {
@@ -131,27 +222,41 @@ TEST_F(Store, ReadOnlyListIsLeftAloneEvenForRoot) {
   ASSERT_EQ(chmod(UserList().c_str(), 0444), 0);
   AssociationStore store = UserStore();
   EXPECT_EQ(store.SetAppAsDefault("framesviewer.desktop", ".dsc", AssocType::kExtension), -EACCES);
+  EXPECT_EQ(store.failureReason(), UserList() + " is read-only; nothing was changed");
+  EXPECT_EQ(store.RestoreDefault("texteditor.desktop", ".dsc", AssocType::kExtension, std::nullopt),
+            -EACCES);
   EXPECT_EQ(ReadText(UserList()), kUserList);
 }
 
-TEST_F(Store, SettingReportsADesktopListThatOverridesIt) {
-  setenv("XDG_CURRENT_DESKTOP", "Acme", 1);
-  WriteText(configHome_ + "/acme-mimeapps.list",
-            "[Default Applications]\napplication/x-zorvat-frames=framesviewer.desktop\n");
+// A list read before the user's that names another application would make the change void: the
+// user's line stays as it was, and the reason names that list. Setting every type of an
+// application writes the others.
+TEST_F(Store, SettingOnlyWhereItTakesEffect) {
+  InstallProgramDesktopFile();
+  setenv("XDG_CURRENT_DESKTOP", "Acme:GNOME", 1);
+  WriteText(configHome_ + "/gnome-mimeapps.list",
+            "[Default Applications]\napplication/x-zorvat-frames=framesviewer.desktop\n"
+            "text/x-zorvat-description=zorvat.desktop\n");
   AssociationStore store(*PathsForScope(Scope::kUser, getenv), CurrentDesktops(getenv));
   EXPECT_EQ(store.SetAppAsDefault("acme-rawtool.desktop", ".bld", AssocType::kExtension),
             kErrShadowed);
-}
+  EXPECT_EQ(store.failureReason(), configHome_ +
+                                       "/gnome-mimeapps.list names framesviewer.desktop for "
+                                       "application/x-zorvat-frames and is read before " +
+                                       UserList() + "; nothing was changed");
+  EXPECT_EQ(ReadText(UserList()), kUserList);
 
-TEST_F(Store, OwnerIsTheInstalledApplicationListingTheType) {
-  const AssociationStore store = UserStore();
-  EXPECT_EQ(store.FindOwner(".dsc", AssocType::kExtension, "othereditor.desktop"),
-            "othereditor.desktop");
-  EXPECT_FALSE(store.FindOwner(".bld", AssocType::kExtension, "othereditor.desktop"))
-      << "does not list the type";
-  EXPECT_FALSE(store.FindOwner(".os", AssocType::kExtension, "retired.desktop")) << "hidden";
-  EXPECT_FALSE(store.FindOwner(".dsc", AssocType::kExtension, "OtherEditor.desktop"))
-      << "ids compare exactly";
+  EXPECT_EQ(store.SetAppAsDefaultAll("zorvat.desktop"), kErrShadowed);
+  const std::string after = ReadText(UserList());
+  EXPECT_EQ(after.find("application/x-zorvat-frames"), std::string::npos) << after;
+  for (const char* item : {".dsc", ".rsc", ".par", ".vraw", ".vr2", ".os"}) {
+    std::string app;
+    EXPECT_EQ(store.QueryCurrentDefault(item, TypeOf(item), &app), kOk);
+    EXPECT_EQ(app, "zorvat.desktop") << item;
+  }
+  EXPECT_NE(after.find("application/x-zorvat-vr2=zorvat.desktop;missing.desktop;acme-rawtool"),
+            std::string::npos)
+      << after;
 }
 
 TEST_F(Store, XdgMimeAgreesOnTheCurrentDefault) {
