@@ -34,7 +34,8 @@ OSTRELINK_API unsigned GetAllOldDefaults(OstrelinkSession* session);
  * applications their lines listed, where that takes effect (an item that cannot be set changes
  * nothing, and the log says why), and adds each changed line as it was to the backup file. */
 OSTRELINK_API unsigned SetDefaultCustom(OstrelinkSession* session);
-/* Data: the application id. Makes it the default of every type its desktop file lists. */
+/* Data: the application id. Makes it the default of every type its desktop file lists, where
+ * that takes effect. */
 OSTRELINK_API unsigned SetDefaultAll(OstrelinkSession* session);
 /* Data: the application id. There is no association dialog to open here; logs that. */
 OSTRELINK_API unsigned CustomizeDefaults(OstrelinkSession* session);
