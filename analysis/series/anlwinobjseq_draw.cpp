@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "analysis/analysis_ids.h"
-#include "analysis/series/anlwinobjseq.h"
 #include "analysis/quantity.h"
+#include "analysis/series/anlwinobjseq.h"
 #include "base/unitsorigin.h"
 #include "objects/resobjseq.h"
 
@@ -43,6 +43,11 @@ void AnlWinObjectSequence::Draw(PlotCanvas& canvas, int code, const PlotMapping&
 bool AnlWinObjectSequence::HitTest(int code, float t, float v, float sx, float sy) const {
   const SeriesView view = View(code);
   return HitSeries(view, 0, view.last - 1, t, v, sx, sy, connect_, code == quantity::kYOverX);
+}
+
+CurveReading AnlWinObjectSequence::ReadCrosshair(int code, float t, float v, float sx,
+                                                 float sy) const {
+  return ReadSeriesAt(View(code), t, v, sx, sy);
 }
 
 void AnlWinObjectSequence::SnapCrosshair(int code, float& t, float& v, float sx, float sy) {

@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "analysis/anlwinkind.h"
-#include "analysis/series/anlwinobjseq.h"
 #include "analysis/plot/axes.h"
 #include "analysis/plot/fadenkreuze.h"
-#include "analysis/units.h"
+#include "analysis/series/anlwinobjseq.h"
 #include "analysis/ui/analysisframed.h"
+#include "analysis/units.h"
 #include "platform/ui/printwindow.h"
 
 class Distanzen;
@@ -48,8 +48,7 @@ struct WindowCurveStyle {
 class AnlWin : public QAbstractScrollArea, public platform::PrintWindow, public AnalysisFramed {
   Q_OBJECT
  public:
-  AnlWin(QWidget* parent, const std::string& title, int currentFrame, Document* document,
-         int kind);
+  AnlWin(QWidget* parent, const std::string& title, int currentFrame, Document* document, int kind);
   ~AnlWin() override;
 
   // Fills the list from the document and builds the plot (once, after construction).
@@ -205,8 +204,11 @@ class AnlWin : public QAbstractScrollArea, public platform::PrintWindow, public 
   float ShownOrdinate(float value) const;
   // The ordinate the panes read at a plot pixel row.
   float OrdinateReadingAt(float pixelY) const;
-  // Moves a crosshair at frame t and window ordinate v onto the selected imported curve.
-  void SnapToImport(float& t, float& v);
+  // What a crosshair at abscissa t and window ordinate v reads on the selected curve (the
+  // value in the curve's own units).
+  CurveReading ReadSelected(float t, float v) const;
+  // A value of the selected curve as a window ordinate (an imported value through its scale).
+  float SelectedToWindowOrdinate(float value) const;
 
   std::string title_;
   Document* document_;

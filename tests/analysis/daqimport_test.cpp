@@ -8,10 +8,11 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <optional>
 
-#include "analysis/plot/axes.h"
 #include "analysis/import/daqimport.h"
 #include "analysis/import/importliste.h"
+#include "analysis/plot/axes.h"
 #include "analysis/units.h"
 #include "analysis_test_util.h"
 #include "common/peak_memory.h"
@@ -113,9 +114,8 @@ TEST_F(DaqTest, BadInputTableDropsTheImportWithItsMessage) {
       EXPECT_TRUE(list.Empty());
       ASSERT_EQ(messages.shown.size(), 1u);
       EXPECT_EQ(messages.shown[0].caption, Text(32000));
-      const std::string expected = row.namesDescription
-                                       ? platform::FormatString(row.text, dqs)
-                                       : Text(row.text);
+      const std::string expected =
+          row.namesDescription ? platform::FormatString(row.text, dqs) : Text(row.text);
       EXPECT_EQ(messages.shown[0].text, expected);
     }
   }
@@ -135,7 +135,8 @@ TEST_F(DaqTest, FilesThatCannotBeOpenedOrChosen) {
   EXPECT_EQ(messages.shown[0].text, platform::FormatString(32033, dir.File("gone.dqs")));
   // A chosen description that opens is read, and its folder is where the next choice starts.
   messages.shown.clear();
-  const std::string dqs = dir.Write("other/any.txt", "DAQ_SPF: 1 DAQ_FORMAT: ASCII DAQ_POLARITY: x");
+  const std::string dqs =
+      dir.Write("other/any.txt", "DAQ_SPF: 1 DAQ_FORMAT: ASCII DAQ_POLARITY: x");
   dialogs.descriptions.push_back(dqs);
   ImportZeichnen* i = Import(data);
   ASSERT_NE(i, nullptr);
@@ -221,6 +222,65 @@ TEST_F(DaqTest, SamplesAreReadAsTheFormatAndPolaritySay) {
   EXPECT_TRUE(messages.shown.empty());
 }
 
+// ASCII data files as acquisition systems write them: a decimal comma is the decimal mark when
+// the line holds nothing else; every line that is not one number keeps the value the format
+// gives it and is told once, naming the file, the count, the first of them and what was done.
+TEST_F(DaqTest, AsciiLinesAreReadAsWrittenAndThoseNotOneNumberAreTold) {
+  struct Told {
+    long long count, line;
+    std::string text;
+    std::vector<int> treatments;
+  };
+  struct Row {
+    const char* name;
+    std::string data;
+    std::vector<float> samples;
+    std::optional<Told> told;
+  };
+  const int zero = daq_ids::kReadAsZero, first = daq_ids::kFirstNumberRead,
+            blank = daq_ids::kBlankSkipped;
+  const Row rows[] = {
+      {"points", "2361.741\n1907.256\n-0.5\n", {2361.741f, 1907.256f, -0.5f}, std::nullopt},
+      {"commas, CRLF",
+       "2361,741\r\n1907,256\r\n-0,5\r\n",
+       {2361.741f, 1907.256f, -0.5f},
+       std::nullopt},
+      {"trailing blank lines", "1\n2\n\n  \n", {1, 2}, std::nullopt},
+      {"leading blanks and exponent", "\n  1.5\n-2e1\n", {1.5f, -20}, std::nullopt},
+      {"header", "Force [N]\n10\n20\n", {0, 10, 20}, Told{1, 1, "Force [N]", {zero}}},
+      {"letters", "10\nabc\n30\n", {10, 0, 30}, Told{1, 2, "abc", {zero}}},
+      {"two columns", "1\t10\n2\t20\n", {1, 2}, Told{2, 1, "1 10", {first}}},
+      {"two columns with commas", "1,5;2,5\n3\n", {1, 3}, Told{1, 1, "1,5;2,5", {first}}},
+      {"comma and point", "1.000,5\n3\n", {1, 3}, Told{1, 1, "1.000,5", {first}}},
+      {"blank between values", "1\n2\n\n\n3\n", {1, 2, 3}, Told{2, 3, "", {blank}}},
+      {"beyond a float", "1e39\n7\n", {0, 7}, Told{1, 1, "1e39", {zero}}},
+      {"all of them", "t;F\n1\n\n2 3\n", {0, 1, 2}, Told{3, 1, "t;F", {zero, first, blank}}},
+  };
+  dir.Write("l.dqs", "DAQ_SPF: 10 DAQ_FORMAT: ASCII DAQ_POLARITY: BI");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    dir.Write("l.daq", row.data);
+    ImportListe rowList;
+    dialogs.data.push_back(dir.File("l.daq"));
+    ImportZeichnen* i = rowList.AddImport(1, kPenSolid, true, dialogs);
+    ASSERT_NE(i, nullptr);
+    rowList.ComputeAll(0);
+    EXPECT_EQ(Values(*i), row.samples);
+    messages.shown.clear();
+    i->ReportLinesNotTaken();
+    if (!row.told) {
+      EXPECT_TRUE(messages.shown.empty());
+      continue;
+    }
+    std::string expected = platform::FormatString(daq_ids::kLinesNotTaken, dir.File("l.daq"),
+                                                  row.told->count, row.told->line, row.told->text);
+    for (int id : row.told->treatments) expected += "\n" + Text(id);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].caption, Text(32000));
+    EXPECT_EQ(messages.shown[0].text, expected);
+  }
+}
+
 // A binary file of 2^31 samples (sparse: it takes no room) is refused before anything is
 // allocated, with the count and the limit.
 TEST_F(DaqTest, AFileBeyondTheSampleLimitIsRefusedNamingCountAndLimit) {
@@ -236,9 +296,9 @@ TEST_F(DaqTest, AFileBeyondTheSampleLimitIsRefusedNamingCountAndLimit) {
   if (peak.Available()) EXPECT_LT(peak.GrowthBytes(), 32 << 20);
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].caption, Text(32000));
-  EXPECT_EQ(messages.shown[0].text,
-            "The file " + huge + " holds 2147483648 samples; at most 67108864 fit in memory."
-            "\n\nThe data are not imported.");
+  EXPECT_EQ(messages.shown[0].text, "The file " + huge +
+                                        " holds 2147483648 samples; at most 67108864 fit in memory."
+                                        "\n\nThe data are not imported.");
 }
 
 // Values near the largest float and a rate of one sample in a million frames put pixels far
@@ -259,7 +319,8 @@ TEST_F(DaqTest, HugeValuesAndTinyRatesDrawClippedAndHitNothingFar) {
     i->SetStyle(1, kPenSolid, connect, false, false);
     i->Draw(canvas, map);
     std::vector<int> coordinates;
-    for (const PlotCall& c : canvas.calls) coordinates.insert(coordinates.end(), c.v.begin(), c.v.end());
+    for (const PlotCall& c : canvas.calls)
+      coordinates.insert(coordinates.end(), c.v.begin(), c.v.end());
     ASSERT_FALSE(coordinates.empty()) << connect;
     for (int v : coordinates) EXPECT_LE(std::abs(v), platform::kPixelLimit);
     for (int limit : {platform::kPixelLimit, -platform::kPixelLimit})
@@ -279,10 +340,8 @@ TEST_F(DaqTest, SamplesLieOnTheFrameAxisByTheRate) {
   EXPECT_FLOAT_EQ(i->SampleToFrame(5, 1), i->SampleToFrame(1, 1) + 1);
   EXPECT_FLOAT_EQ(i->FrameToSample(2, 1), 5);
   // The nearest sample's value; beyond the samples on either side (and far beyond) none.
-  const std::pair<float, float> at[] = {{1, 0},    {1.1f, 0},     {1.2f, 1},
-                                        {3, 8},    {3.12f, 8},    {3.13f, M},
-                                        {0.8f, M}, {-1e30f, M},   {1e30f, M},
-                                        {M, M}};
+  const std::pair<float, float> at[] = {{1, 0},     {1.1f, 0}, {1.2f, 1},   {3, 8},     {3.12f, 8},
+                                        {3.13f, M}, {0.8f, M}, {-1e30f, M}, {1e30f, M}, {M, M}};
   for (auto [frame, value] : at) EXPECT_EQ(i->ValueAt(frame, 1), value) << frame;
   // The list spans frames 1 to 3 and values 0 to 8.
   const auto frames = list.FrameRange();
@@ -293,9 +352,12 @@ TEST_F(DaqTest, SamplesLieOnTheFrameAxisByTheRate) {
   EXPECT_EQ(list.Max(), 8);
 
   // A window of a derivative derives its imports as well.
-  const std::pair<int, int> orders[] = {{quantity::kX, 0},       {quantity::kY1, 1},
-                                        {quantity::kZ2, 2},      {quantity::kYOverX, 0},
-                                        {quantity::kDistance1, 1}, {quantity::kAngle + 5, 2},
+  const std::pair<int, int> orders[] = {{quantity::kX, 0},
+                                        {quantity::kY1, 1},
+                                        {quantity::kZ2, 2},
+                                        {quantity::kYOverX, 0},
+                                        {quantity::kDistance1, 1},
+                                        {quantity::kAngle + 5, 2},
                                         {quantity::kResultingAcceleration, 2},
                                         {quantity::kForceMagnitude, 0}};
   for (auto [code, order] : orders) EXPECT_EQ(ImportOrderOf(code), order) << code;
