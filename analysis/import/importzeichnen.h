@@ -6,8 +6,8 @@
 // derivative stays where its samples were recorded. Its values have their own ordinate, whose
 // scale the ImportListe keeps.
 
-#include "analysis/curves/kurve.h"
 #include "analysis/import/daqimport.h"
+#include "analysis/curves/kurve.h"
 
 class ImportZeichnen : public AnlWinKurve, public DaqImport {
  public:

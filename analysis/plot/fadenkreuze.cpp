@@ -159,7 +159,8 @@ CrosshairAnchor::Place CrosshairAnchor::Record(FloatPoint p, std::optional<Float
   return place;
 }
 
-FloatPoint CrosshairAnchor::Restore(const Place& place, const PlotRect& r, const AnlWinAxes& axes) {
+FloatPoint CrosshairAnchor::Restore(const Place& place, const PlotRect& r,
+                                    const AnlWinAxes& axes) {
   if (!place.outside) return {axes.ValueToPixelX(place.value.x), axes.ValueToPixelY(place.value.y)};
   FloatPoint p{r.left + place.relative.x * (r.right - r.left),
                r.top + place.relative.y * (r.bottom - r.top)};

@@ -130,7 +130,7 @@ class CrosshairAnchor {
     FloatPoint value;    // the values under it while it lay inside
     bool exact = false;  // value is the one it was set at, not its pixel's
     bool outside = false;
-    int sides = 0;            // 1 above, 2 right, 4 left, 8 below
+    int sides = 0;  // 1 above, 2 right, 4 left, 8 below
     FloatPoint farDistance;   // to the right and bottom edges
     FloatPoint nearDistance;  // to the left and top edges
     FloatPoint relative;

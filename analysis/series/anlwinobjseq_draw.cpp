@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "analysis/analysis_ids.h"
-#include "analysis/quantity.h"
 #include "analysis/series/anlwinobjseq.h"
+#include "analysis/quantity.h"
 #include "base/unitsorigin.h"
 #include "objects/resobjseq.h"
 

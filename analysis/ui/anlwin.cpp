@@ -12,9 +12,9 @@
 
 #include "analysis/anlwindialogs.h"
 #include "analysis/curves/curvelists.h"
+#include "analysis/series/gapnetwork.h"
 #include "analysis/import/importliste.h"
 #include "analysis/quantity.h"
-#include "analysis/series/gapnetwork.h"
 #include "analysis/series/seriesmemory.h"
 #include "analysis/ui/analysisfont.h"
 #include "analysis/ui/anlwindialogs_ui.h"

@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "analysis/anlwinkind.h"
+#include "analysis/series/anlwinobjseq.h"
 #include "analysis/plot/axes.h"
 #include "analysis/plot/fadenkreuze.h"
-#include "analysis/series/anlwinobjseq.h"
-#include "analysis/ui/analysisframed.h"
 #include "analysis/units.h"
+#include "analysis/ui/analysisframed.h"
 #include "platform/ui/printwindow.h"
 
 class Distanzen;
@@ -48,7 +48,8 @@ struct WindowCurveStyle {
 class AnlWin : public QAbstractScrollArea, public platform::PrintWindow, public AnalysisFramed {
   Q_OBJECT
  public:
-  AnlWin(QWidget* parent, const std::string& title, int currentFrame, Document* document, int kind);
+  AnlWin(QWidget* parent, const std::string& title, int currentFrame, Document* document,
+         int kind);
   ~AnlWin() override;
 
   // Fills the list from the document and builds the plot (once, after construction).

@@ -16,7 +16,8 @@ bool AnlWin::ColorUsedByCurves(ColorValue color) const {
   const bool series = std::any_of(entries_.begin(), entries_.end(),
                                   [&](const auto& e) { return e->OwnColor() == color; });
   return series || (distances_ && distances_->ColorInUse(color)) ||
-         (resultants_ && resultants_->ColorInUse(color)) || (angles_ && angles_->ColorInUse(color));
+         (resultants_ && resultants_->ColorInUse(color)) ||
+         (angles_ && angles_->ColorInUse(color));
 }
 
 void AnlWin::OnImportData() {

@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <optional>
 
+#include "analysis/plot/axes.h"
 #include "analysis/import/daqimport.h"
 #include "analysis/import/importliste.h"
-#include "analysis/plot/axes.h"
 #include "analysis/units.h"
 #include "analysis_test_util.h"
 #include "common/peak_memory.h"
@@ -114,8 +114,9 @@ TEST_F(DaqTest, BadInputTableDropsTheImportWithItsMessage) {
       EXPECT_TRUE(list.Empty());
       ASSERT_EQ(messages.shown.size(), 1u);
       EXPECT_EQ(messages.shown[0].caption, Text(32000));
-      const std::string expected =
-          row.namesDescription ? platform::FormatString(row.text, dqs) : Text(row.text);
+      const std::string expected = row.namesDescription
+                                       ? platform::FormatString(row.text, dqs)
+                                       : Text(row.text);
       EXPECT_EQ(messages.shown[0].text, expected);
     }
   }
@@ -135,8 +136,7 @@ TEST_F(DaqTest, FilesThatCannotBeOpenedOrChosen) {
   EXPECT_EQ(messages.shown[0].text, platform::FormatString(32033, dir.File("gone.dqs")));
   // A chosen description that opens is read, and its folder is where the next choice starts.
   messages.shown.clear();
-  const std::string dqs =
-      dir.Write("other/any.txt", "DAQ_SPF: 1 DAQ_FORMAT: ASCII DAQ_POLARITY: x");
+  const std::string dqs = dir.Write("other/any.txt", "DAQ_SPF: 1 DAQ_FORMAT: ASCII DAQ_POLARITY: x");
   dialogs.descriptions.push_back(dqs);
   ImportZeichnen* i = Import(data);
   ASSERT_NE(i, nullptr);
@@ -296,9 +296,9 @@ TEST_F(DaqTest, AFileBeyondTheSampleLimitIsRefusedNamingCountAndLimit) {
   if (peak.Available()) EXPECT_LT(peak.GrowthBytes(), 32 << 20);
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].caption, Text(32000));
-  EXPECT_EQ(messages.shown[0].text, "The file " + huge +
-                                        " holds 2147483648 samples; at most 67108864 fit in memory."
-                                        "\n\nThe data are not imported.");
+  EXPECT_EQ(messages.shown[0].text,
+            "The file " + huge + " holds 2147483648 samples; at most 67108864 fit in memory."
+            "\n\nThe data are not imported.");
 }
 
 // Values near the largest float and a rate of one sample in a million frames put pixels far
@@ -319,8 +319,7 @@ TEST_F(DaqTest, HugeValuesAndTinyRatesDrawClippedAndHitNothingFar) {
     i->SetStyle(1, kPenSolid, connect, false, false);
     i->Draw(canvas, map);
     std::vector<int> coordinates;
-    for (const PlotCall& c : canvas.calls)
-      coordinates.insert(coordinates.end(), c.v.begin(), c.v.end());
+    for (const PlotCall& c : canvas.calls) coordinates.insert(coordinates.end(), c.v.begin(), c.v.end());
     ASSERT_FALSE(coordinates.empty()) << connect;
     for (int v : coordinates) EXPECT_LE(std::abs(v), platform::kPixelLimit);
     for (int limit : {platform::kPixelLimit, -platform::kPixelLimit})
@@ -340,8 +339,10 @@ TEST_F(DaqTest, SamplesLieOnTheFrameAxisByTheRate) {
   EXPECT_FLOAT_EQ(i->SampleToFrame(5, 1), i->SampleToFrame(1, 1) + 1);
   EXPECT_FLOAT_EQ(i->FrameToSample(2, 1), 5);
   // The nearest sample's value; beyond the samples on either side (and far beyond) none.
-  const std::pair<float, float> at[] = {{1, 0},     {1.1f, 0}, {1.2f, 1},   {3, 8},     {3.12f, 8},
-                                        {3.13f, M}, {0.8f, M}, {-1e30f, M}, {1e30f, M}, {M, M}};
+  const std::pair<float, float> at[] = {{1, 0},    {1.1f, 0},     {1.2f, 1},
+                                        {3, 8},    {3.12f, 8},    {3.13f, M},
+                                        {0.8f, M}, {-1e30f, M},   {1e30f, M},
+                                        {M, M}};
   for (auto [frame, value] : at) EXPECT_EQ(i->ValueAt(frame, 1), value) << frame;
   // The list spans frames 1 to 3 and values 0 to 8.
   const auto frames = list.FrameRange();
@@ -352,12 +353,9 @@ TEST_F(DaqTest, SamplesLieOnTheFrameAxisByTheRate) {
   EXPECT_EQ(list.Max(), 8);
 
   // A window of a derivative derives its imports as well.
-  const std::pair<int, int> orders[] = {{quantity::kX, 0},
-                                        {quantity::kY1, 1},
-                                        {quantity::kZ2, 2},
-                                        {quantity::kYOverX, 0},
-                                        {quantity::kDistance1, 1},
-                                        {quantity::kAngle + 5, 2},
+  const std::pair<int, int> orders[] = {{quantity::kX, 0},       {quantity::kY1, 1},
+                                        {quantity::kZ2, 2},      {quantity::kYOverX, 0},
+                                        {quantity::kDistance1, 1}, {quantity::kAngle + 5, 2},
                                         {quantity::kResultingAcceleration, 2},
                                         {quantity::kForceMagnitude, 0}};
   for (auto [code, order] : orders) EXPECT_EQ(ImportOrderOf(code), order) << code;
