@@ -156,6 +156,10 @@ int Extremum(const SeriesView& s, int i) {
 
 }  // namespace
 
+CurveReading AnlWinKurve::ReadCrosshair(float t, float v, float sx, float sy, int n) const {
+  return ReadSeriesAt(View(n), t, v, sx, sy);
+}
+
 void AnlWinKurve::SnapCrosshair(float& t, float& v, float sx, float sy, int n) {
   const SeriesView view = View(n);
   if (!view.values) return;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/plot/curvelook.h"
+#include "analysis/plot/fadenkreuze.h"
 #include "analysis/plot/seriesdraw.h"
 #include "analysis/series/seriessummary.h"
 #include "objects/canvas.h"
@@ -54,6 +55,8 @@ class AnlWinKurve : public CurveLook {
   // Moves the crosshair onto the curve (see AnlWinObjectSequence::SnapCrosshair); at a local
   // extremum a level beyond it keeps the crosshair where it is.
   void SnapCrosshair(float& t, float& v, float sx, float sy, int n);
+  // What a crosshair at abscissa t reads on the first n frames (ReadSeriesAt).
+  CurveReading ReadCrosshair(float t, float v, float sx, float sy, int n) const;
 
  protected:
   // The derivative of the order of the first `last` entries replaces them: input holds 0 where

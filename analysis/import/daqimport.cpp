@@ -89,21 +89,79 @@ std::optional<double> SamplesPerFrame(const std::string& word) {
   return spf;
 }
 
-// Skips white space (line ends, blank lines, leading blanks); false at the end of the file.
-bool SkipSpace(std::istream& in) {
-  for (int c; (c = in.peek()) != std::char_traits<char>::eof(); in.get())
-    if (!std::isspace(static_cast<unsigned char>(c))) return true;
-  return false;
+bool IsSpace(int c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// The value lines of an ASCII data file, one at a time: a line's leading blanks are passed over,
+// at most kMaxLine characters of the rest are kept, and lines of white space alone are counted
+// but not returned.
+class ValueLines {
+ public:
+  explicit ValueLines(std::istream& in) : in_(in) {}
+
+  // The next line that holds more than white space; false at the end of the file.
+  bool Next() {
+    blanks_ = 0;
+    for (int c = in_.peek(); c != std::char_traits<char>::eof(); c = in_.peek()) {
+      ++number_;
+      if (ReadOne()) return true;
+      if (blanks_++ == 0) firstBlank_ = number_;
+    }
+    return false;
+  }
+  const std::string& Text() const { return text_; }
+  // More than white space follows the kept characters on the line.
+  bool More() const { return more_; }
+  std::int64_t Number() const { return number_; }
+  // The blank lines right before this one, and the number of the first of them.
+  std::int64_t Blanks() const { return blanks_; }
+  std::int64_t FirstBlank() const { return firstBlank_; }
+
+ private:
+  // Reads one line through its end; true when it holds more than white space.
+  bool ReadOne() {
+    text_.clear();
+    more_ = false;
+    int c = in_.get();
+    while (c != std::char_traits<char>::eof() && c != '\n' && IsSpace(c)) c = in_.get();
+    for (; c != std::char_traits<char>::eof() && c != '\n'; c = in_.get()) {
+      if (text_.size() < kMaxLine)
+        text_.push_back(static_cast<char>(c));
+      else if (!IsSpace(c))
+        more_ = true;
+    }
+    return !text_.empty();
+  }
+
+  std::istream& in_;
+  std::string text_;
+  bool more_ = false;
+  std::int64_t number_ = 0;
+  std::int64_t blanks_ = 0;
+  std::int64_t firstBlank_ = 0;
+};
+
+// Notes a line not taken as it stands: the first one is named.
+void NoteLine(DaqLineReport& report, std::int64_t count, std::int64_t line,
+              const std::string& text) {
+  if (report.count == 0) {
+    report.firstLine = line;
+    report.firstText = text;
+  }
+  report.count += count;
 }
 
-// The next value's line, at most kMaxLine characters of it; false at the end of the file.
-bool ReadLine(std::istream& in, std::string& line) {
-  if (!SkipSpace(in)) return false;
-  line.clear();
-  for (int c; (c = in.get()) != std::char_traits<char>::eof() && c != '\n';)
-    if (line.size() < kMaxLine) line.push_back(static_cast<char>(c));
-  return true;
+// A line's text as a message shows it: a tab becomes a blank, other control characters '?'.
+std::string Printable(std::string text) {
+  while (!text.empty() && IsSpace(text.back())) text.pop_back();
+  for (char& c : text)
+    if (c == '\t')
+      c = ' ';
+    else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+      c = '?';
+  return text;
 }
+
+bool IsFloat(double v) { return std::fabs(v) < FLT_MAX; }
 
 }  // namespace
 
@@ -233,8 +291,8 @@ int DaqImport::CountValues() {
   }
   // A text file is counted no further than the limit: counting on would only cost time.
   std::int64_t count = 0;
-  std::string line;
-  while (count <= kMaxSamples && ReadLine(in, line)) ++count;
+  ValueLines lines(in);
+  while (count <= kMaxSamples && lines.Next()) ++count;
   if (count <= kMaxSamples) return static_cast<int>(count);
   const std::string path = dataPath_;
   dataPath_.clear();
@@ -266,11 +324,53 @@ int DaqImport::ReadValues(float* values, int count) {
       if (got < n) break;
     }
   } else {
-    std::string line;
-    while (read < count && ReadLine(in, line)) values[read++] = ParseValue(line);
+    lineReport_ = {};
+    ValueLines lines(in);
+    while (read < count && lines.Next()) {
+      // Blank lines before the first value move nothing: only those between values are told.
+      if (read > 0 && lines.Blanks() > 0) {
+        NoteLine(lineReport_, lines.Blanks(), lines.FirstBlank(), std::string());
+        lineReport_.blankSkipped = true;
+      }
+      const DaqLineValue v = ReadLineValue(lines.Text(), lines.More());
+      values[read++] = v.value;
+      if (v.kind == DaqLineValue::kNumber) continue;
+      NoteLine(lineReport_, 1, lines.Number(), Printable(lines.Text()));
+      (v.kind == DaqLineValue::kNoNumber ? lineReport_.readAsZero : lineReport_.firstNumberRead) =
+          true;
+    }
   }
   if (read < count) ErrorMessage(analysis_ids::kDisplayFailure, daq_ids::kIncomplete, dataPath_);
   return read;
+}
+
+DaqLineValue DaqImport::ReadLineValue(const std::string& line, bool more) {
+  double v = 0.0;
+  if (!more && platform::TryParseDouble(line, v) && IsFloat(v))
+    return {static_cast<float>(v), DaqLineValue::kNumber};
+  // A decimal comma, as an acquisition system set to a German or French locale writes it.
+  if (!more && line.find(',') != std::string::npos) {
+    const std::optional<platform::TypedNumber> n = platform::ReadTypedNumber(line, true);
+    if (n && IsFloat(n->value)) return {static_cast<float>(n->value), DaqLineValue::kNumber};
+  }
+  const float value = ParseValue(line);
+  const bool number =
+      platform::NumberPrefixLength(line) > 0 && IsFloat(platform::ParseDouble(line));
+  return {value, number ? DaqLineValue::kFirstNumber : DaqLineValue::kNoNumber};
+}
+
+void DaqImport::ReportLinesNotTaken() const {
+  const DaqLineReport& r = lineReport_;
+  if (r.count == 0) return;
+  std::string text =
+      platform::FormatString(daq_ids::kLinesNotTaken, dataPath_, static_cast<long long>(r.count),
+                             static_cast<long long>(r.firstLine), r.firstText);
+  const std::pair<bool, int> treatments[] = {{r.readAsZero, daq_ids::kReadAsZero},
+                                             {r.firstNumberRead, daq_ids::kFirstNumberRead},
+                                             {r.blankSkipped, daq_ids::kBlankSkipped}};
+  for (const auto& [happened, id] : treatments)
+    if (happened) text += "\n" + std::string(platform::LoadString(id));
+  ShowErrorMessage(std::string(platform::LoadString(analysis_ids::kDisplayFailure)), text);
 }
 
 float DaqImport::ParseValue(const std::string& line) {

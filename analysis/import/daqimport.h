@@ -25,19 +25,43 @@ class DaqFileDialogs {
 };
 
 namespace daq_ids {
-inline constexpr int kCannotOpen = 32033;         // "File %s can not be opened"
-inline constexpr int kNoRate = 32034;             // "In file %s no data of the scanning rate ..."
-inline constexpr int kNoFormat = 32035;           // "In file %s no formating data ..."
-inline constexpr int kNoSign = 32036;             // "In file %s no data for the sign ..."
-inline constexpr int kIncomplete = 32037;         // "Failure in reading the file %s! ..."
-inline constexpr int kNoAbscissaSizing = 32040;   // "The sizing of the imported data ..."
-inline constexpr int kTooManySamples = 32190;     // "The file %s holds %lld samples; ..."
-inline constexpr int kMoreThanMaxSamples = 32191; // "The file %s holds more than %lld ..."
+inline constexpr int kCannotOpen = 32033;          // "File %s can not be opened"
+inline constexpr int kNoRate = 32034;              // "In file %s no data of the scanning rate ..."
+inline constexpr int kNoFormat = 32035;            // "In file %s no formating data ..."
+inline constexpr int kNoSign = 32036;              // "In file %s no data for the sign ..."
+inline constexpr int kIncomplete = 32037;          // "Failure in reading the file %s! ..."
+inline constexpr int kNoAbscissaSizing = 32040;    // "The sizing of the imported data ..."
+inline constexpr int kTooManySamples = 32190;      // "The file %s holds %lld samples; ..."
+inline constexpr int kMoreThanMaxSamples = 32191;  // "The file %s holds more than %lld ..."
+inline constexpr int kLinesNotTaken = 32192;       // "In file %s, %lld lines ..."
+inline constexpr int kReadAsZero = 32193;          // "A line without a number ..."
+inline constexpr int kFirstNumberRead = 32194;     // "Of a line with more than ..."
+inline constexpr int kBlankSkipped = 32195;        // "A blank line between values ..."
 inline constexpr int kDataFilter = 32060;
 inline constexpr int kDataTitle = 32061;
 inline constexpr int kDescriptionFilter = 32062;
 inline constexpr int kDescriptionTitle = 32063;
 }  // namespace daq_ids
+
+// The lines of an ASCII data file that are not one number each, and what the reader made of
+// them: a line without a number is 0, of a line with more the first number is taken, and a blank
+// line between values is passed over (every later value lies one sample earlier).
+struct DaqLineReport {
+  std::int64_t count = 0;      // such lines
+  std::int64_t firstLine = 0;  // the number of the first of them, from 1
+  std::string firstText;       // its text, as far as it is read
+  bool readAsZero = false;
+  bool firstNumberRead = false;
+  bool blankSkipped = false;
+};
+
+// How the ASCII format reads one line: one number (a decimal comma is the decimal mark when the
+// line holds nothing else), or not.
+struct DaqLineValue {
+  enum Kind { kNumber, kNoNumber, kFirstNumber };
+  float value;
+  Kind kind;
+};
 
 class DaqImport {
  public:
@@ -82,6 +106,16 @@ class DaqImport {
   // One line's value as the ASCII format reads it: text that holds no number, or a number
   // beyond the range of a float, gives 0.
   static float ParseValue(const std::string& line);
+  // One line's value and whether it was one number: "2361,741" and "2361.741" are; a line with
+  // a comma and anything more ("1,5;2", "1.5,2") is read as ParseValue reads it. more: the line
+  // goes on (beyond what is read of it) with more than white space.
+  static DaqLineValue ReadLineValue(const std::string& line, bool more = false);
+
+  // The lines of the last ASCII read that were not one number each.
+  const DaqLineReport& LinesNotTaken() const { return lineReport_; }
+  // Tells the user, in one message under caption 32000, when the last read took any line other
+  // than as it stands: the file, how many lines, the first of them and what was done with them.
+  void ReportLinesNotTaken() const;
 
  protected:
   // Drops the import after a message of caption 32000 with the text and the path.
@@ -91,4 +125,5 @@ class DaqImport {
   bool bipolar_ = false;
   std::string descriptionPath_;
   std::string dataPath_;
+  DaqLineReport lineReport_;
 };

@@ -90,6 +90,13 @@ bool ImportZeichnen::HitTest(float t, float v, float sx, float sy, float start) 
   return AnlWinKurve::HitTest(sample, v, sx * framesPerSample_, sy, last_);
 }
 
+CurveReading ImportZeichnen::ReadCrosshair(float t, float start) const {
+  if (t == kMissingValue) return {-1, t, kMissingValue};
+  CurveReading r = AnlWinKurve::ReadCrosshair(FrameToSample(t, start), 0, 1, 1, last_);
+  r.t = r.index < 0 ? t : SampleToFrame(static_cast<float>(r.index + 1), start);
+  return r;
+}
+
 void ImportZeichnen::SnapCrosshair(float& t, float& v, float sx, float sy, float start) {
   float sample = FrameToSample(t, start);
   AnlWinKurve::SnapCrosshair(sample, v, sx * framesPerSample_, sy, last_);

@@ -56,6 +56,8 @@ class ImportZeichnen : public AnlWinKurve, public DaqImport {
   bool HitTest(float t, float v, float sx, float sy, float start = kStartFrame) const;
   // Moves the crosshair (frame t, imported value v) onto the curve.
   void SnapCrosshair(float& t, float& v, float sx, float sy, float start);
+  // What a crosshair at frame t reads: the sample nearest to it, its frame and its value.
+  CurveReading ReadCrosshair(float t, float start) const;
 
  private:
   int colorIndex_;

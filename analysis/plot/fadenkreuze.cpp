@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "analysis/plot/axes.h"
+#include "analysis/plot/seriesdraw.h"
 #include "base/unitsorigin.h"
 
 namespace {
@@ -57,16 +58,36 @@ bool Fadenkreuze::HitTest(int x, int y, bool allowLineGrab) {
   return true;
 }
 
+CurveReading ReadSeriesAt(const SeriesView& s, float t, float v, float sx, float sy) {
+  if (!s.values || t == kMissingValue) return {-1, t, kMissingValue};
+  if (s.abscissa) {
+    const int i = NearestValue(s, t, v, sx, sy);
+    if (i < 0) return {-1, t, kMissingValue};
+    return {i, s.T(i), s.values[i]};
+  }
+  // In double and compared before any conversion: far beyond the series there is no index.
+  const double index = std::floor(static_cast<double>(t) + 0.5) - 1.0;
+  if (!(index >= 0.0 && index < static_cast<double>(s.last))) return {-1, t, kMissingValue};
+  const int i = static_cast<int>(index);
+  return {i, s.T(i), s.HasValue(i) ? s.values[i] : kMissingValue};
+}
+
 void Fadenkreuze::MoveSelected(float x, float y) {
   FloatPoint* p = firstSelected_ ? &first_ : secondSelected_ ? &second_ : nullptr;
   if (!p) return;
   if (!verticalOnly_) p->x = x;
   if (!horizontalOnly_) p->y = y;
+  (firstSelected_ ? firstValue_ : secondValue_) = std::nullopt;
 }
 
-void Fadenkreuze::SetSelectedPosition(float x, float y) {
-  if (firstSelected_) first_ = {x, y};
-  else if (secondSelected_) second_ = {x, y};
+void Fadenkreuze::SetSelectedPosition(float x, float y, std::optional<FloatPoint> value) {
+  if (firstSelected_) {
+    first_ = {x, y};
+    firstValue_ = value;
+  } else if (secondSelected_) {
+    second_ = {x, y};
+    secondValue_ = value;
+  }
 }
 
 void Fadenkreuze::EnableFirst(bool on) {
@@ -120,12 +141,13 @@ FloatPoint ClampCrosshair(FloatPoint p, const AnlWinAxes& axes) {
   return {std::clamp(p.x, 8.0f, maxX), std::clamp(p.y, 8.0f, maxY)};
 }
 
-CrosshairAnchor::Place CrosshairAnchor::Record(FloatPoint p, const PlotRect& r,
-                                               const AnlWinAxes& axes) {
+CrosshairAnchor::Place CrosshairAnchor::Record(FloatPoint p, std::optional<FloatPoint> value,
+                                               const PlotRect& r, const AnlWinAxes& axes) {
   Place place;
   place.pixel = p;
   place.outside = !r.Contains(p);
-  place.value = {axes.PixelToValueX(p.x), axes.PixelToValueY(p.y)};
+  place.exact = value.has_value();
+  place.value = value ? *value : FloatPoint{axes.PixelToValueX(p.x), axes.PixelToValueY(p.y)};
   if (p.y <= r.top) place.sides |= 1;
   if (p.x >= r.right) place.sides |= 2;
   if (p.x <= r.left) place.sides |= 4;
@@ -153,18 +175,25 @@ bool CrosshairAnchor::Take(int code, const Fadenkreuze& crosshairs, const AnlWin
   if (Pending()) return false;
   const PlotRect r = PlotRect::Of(axes).Widened();
   code_ = code;
-  first_ = Record(crosshairs.First(), r, axes);
-  second_ = Record(crosshairs.Second(), r, axes);
+  first_ = Record(crosshairs.First(), crosshairs.FirstValue(), r, axes);
+  second_ = Record(crosshairs.Second(), crosshairs.SecondValue(), r, axes);
   return true;
+}
+
+std::optional<FloatPoint> CrosshairAnchor::KeptValue(const Place& place, FloatPoint restored,
+                                                     FloatPoint clamped) {
+  if (!place.exact || place.outside || !(restored == clamped)) return std::nullopt;
+  return place.value;
 }
 
 bool CrosshairAnchor::Replace(int code, Fadenkreuze& crosshairs, const AnlWinAxes& axes) {
   if (code_ != code) return false;
   code_ = kNone;
   const PlotRect r = PlotRect::Of(axes).Widened();
-  const FloatPoint a = ClampCrosshair(Restore(first_, r, axes), axes);
-  const FloatPoint b = ClampCrosshair(Restore(second_, r, axes), axes);
+  const FloatPoint ra = Restore(first_, r, axes), rb = Restore(second_, r, axes);
+  const FloatPoint a = ClampCrosshair(ra, axes), b = ClampCrosshair(rb, axes);
   crosshairs.SetPositions(a.x, a.y, b.x, b.y);
+  crosshairs.SetValues(KeptValue(first_, ra, a), KeptValue(second_, rb, b));
   crosshairs.EnableFirst(r.Contains(a));
   crosshairs.EnableSecond(r.Contains(b));
   return true;

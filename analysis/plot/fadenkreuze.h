@@ -7,9 +7,12 @@
 // format is here too.
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "analysis/plot/plotcanvas.h"
+
+struct SeriesView;
 
 class AnlWinAxes;
 
@@ -31,13 +34,28 @@ struct PlotRect {
   }
 };
 
+// What a crosshair reads on a curve: the index of the curve's point it stands on (-1 beyond the
+// curve), that point's abscissa (or the abscissa asked for, beyond the curve) and the curve's
+// value there, the missing value where the curve has none.
+struct CurveReading {
+  int index = -1;
+  float t = 0;
+  float v = 0;
+};
+// The reading of a series at abscissa t: its frame nearest to t (the later of two equally near),
+// whatever the ordinate. A series with abscissae of its own (y over x) can pass an abscissa
+// more than once: there the point nearest to (t, v) under the scales is read.
+CurveReading ReadSeriesAt(const SeriesView& series, float t, float v, float sx, float sy);
+
 class Fadenkreuze {
  public:
   static constexpr int kHalfBox = 7;
 
+  // Places both by their pixels: neither holds values of its own.
   void SetPositions(float x1, float y1, float x2, float y2) {
     first_ = {x1, y1};
     second_ = {x2, y2};
+    firstValue_ = secondValue_ = std::nullopt;
   }
   // A press at (x, y): the 14-pixel square of a crosshair grabs it (the second wins when both
   // contain the point); with allowLineGrab a press near a line of the grabbed crosshair grabs it
@@ -49,7 +67,16 @@ class Fadenkreuze {
   void Deselect() { firstSelected_ = secondSelected_ = false; }
   // The grabbed crosshair follows the mouse (along one axis after a line grab).
   void MoveSelected(float x, float y);
-  void SetSelectedPosition(float x, float y);
+  // Places the grabbed crosshair; value: the abscissa and window ordinate it stands for (a
+  // curve's point), which its pixel holds only to a pixel; none when the pixel is all.
+  void SetSelectedPosition(float x, float y, std::optional<FloatPoint> value = std::nullopt);
+  // The values a crosshair was set at, kept while it stays where they put it.
+  std::optional<FloatPoint> FirstValue() const { return firstValue_; }
+  std::optional<FloatPoint> SecondValue() const { return secondValue_; }
+  void SetValues(std::optional<FloatPoint> first, std::optional<FloatPoint> second) {
+    firstValue_ = first;
+    secondValue_ = second;
+  }
   void EnableFirst(bool on);
   void EnableSecond(bool on);
   bool FirstEnabled() const { return firstEnabled_; }
@@ -71,6 +98,8 @@ class Fadenkreuze {
   bool secondSelected_ = false;
   FloatPoint first_;
   FloatPoint second_;
+  std::optional<FloatPoint> firstValue_;
+  std::optional<FloatPoint> secondValue_;
   bool firstEnabled_ = false;
   bool secondEnabled_ = false;
 };
@@ -98,14 +127,20 @@ class CrosshairAnchor {
  private:
   struct Place {
     FloatPoint pixel;
-    FloatPoint value;  // the values under it while it lay inside
+    FloatPoint value;    // the values under it while it lay inside
+    bool exact = false;  // value is the one it was set at, not its pixel's
     bool outside = false;
     int sides = 0;  // 1 above, 2 right, 4 left, 8 below
     FloatPoint farDistance;   // to the right and bottom edges
     FloatPoint nearDistance;  // to the left and top edges
     FloatPoint relative;
   };
-  static Place Record(FloatPoint p, const PlotRect& r, const AnlWinAxes& axes);
+  static Place Record(FloatPoint p, std::optional<FloatPoint> value, const PlotRect& r,
+                      const AnlWinAxes& axes);
+  // The values a re-placed crosshair keeps: those it was set at, while it lay inside and its
+  // pixel is theirs.
+  static std::optional<FloatPoint> KeptValue(const Place& place, FloatPoint restored,
+                                             FloatPoint clamped);
   static FloatPoint Restore(const Place& place, const PlotRect& r, const AnlWinAxes& axes);
 
   int code_ = kNone;

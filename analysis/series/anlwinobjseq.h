@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "analysis/plot/curvelook.h"
+#include "analysis/plot/fadenkreuze.h"
 #include "analysis/plot/seriesdraw.h"
 #include "analysis/series/seriesmemory.h"
 #include "analysis/series/seriessummary.h"
@@ -138,6 +139,8 @@ class AnlWinObjectSequence : public CurveLook {
   // Moves the crosshair onto the series: to the nearest value (sx not 0, or no crosshair yet), or
   // along the level v (sx 0) to the nearest frame at that level.
   void SnapCrosshair(int code, float& t, float& v, float sx, float sy);
+  // What a crosshair at (t, v) reads on the series of the code (ReadSeriesAt).
+  CurveReading ReadCrosshair(int code, float t, float v, float sx, float sy) const;
 
  private:
   SeriesArray& Position(int coordinate) { return positions_[coordinate]; }

@@ -45,6 +45,11 @@ bool AnlWinObjectSequence::HitTest(int code, float t, float v, float sx, float s
   return HitSeries(view, 0, view.last - 1, t, v, sx, sy, connect_, code == quantity::kYOverX);
 }
 
+CurveReading AnlWinObjectSequence::ReadCrosshair(int code, float t, float v, float sx,
+                                                 float sy) const {
+  return ReadSeriesAt(View(code), t, v, sx, sy);
+}
+
 void AnlWinObjectSequence::SnapCrosshair(int code, float& t, float& v, float sx, float sy) {
   const SeriesView view = View(code);
   if (!view.values) return;

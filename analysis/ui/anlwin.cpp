@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "analysis/anlwindialogs.h"
 #include "analysis/curves/curvelists.h"
@@ -557,12 +558,20 @@ void AnlWin::UpdateMarkerPane() {
 void AnlWin::ShowCrosshairValues() {
   if (!updatePanes_ || !crosshairs_) return;
   const PlotRect r = PlotRect::Of(axes_).Widened();
-  auto values = [&](FloatPoint p, bool enabled) {
+  // With a curve selected a crosshair reads the curve where it stands, to the curve's own
+  // precision: the values it was set at, not its pixel, say where.
+  auto values = [&](FloatPoint p, std::optional<FloatPoint> set, bool enabled) {
     if (!enabled || !r.Contains(p)) return std::pair{kMissingValue, kMissingValue};
-    return std::pair{units_.FrameToTime(axes_.PixelToValueX(p.x)), OrdinateReadingAt(p.y)};
+    const FloatPoint at =
+        set ? *set : FloatPoint{axes_.PixelToValueX(p.x), axes_.PixelToValueY(p.y)};
+    if (!HasSelection()) return std::pair{units_.FrameToTime(at.x), OrdinateReadingAt(p.y)};
+    const CurveReading reading = ReadSelected(at.x, at.y);
+    return std::pair{units_.FrameToTime(reading.t), ShownOrdinate(reading.v)};
   };
-  const auto [a1, b1] = values(crosshairs_->First(), crosshairs_->FirstEnabled());
-  const auto [a2, b2] = values(crosshairs_->Second(), crosshairs_->SecondEnabled());
+  const auto [a1, b1] =
+      values(crosshairs_->First(), crosshairs_->FirstValue(), crosshairs_->FirstEnabled());
+  const auto [a2, b2] =
+      values(crosshairs_->Second(), crosshairs_->SecondValue(), crosshairs_->SecondEnabled());
   for (ValuePane* p : {combinedPane_, crosshairPane_}) {
     if (!p || !p->HasCrosshairRows()) continue;
     p->SetCrosshairs(crosshairs_.get());
@@ -901,23 +910,36 @@ void AnlWin::CrosshairDragMove(QPoint pos) {
     verticalScrollBar()->setValue(verticalScrollBar()->value() +
                                   (pos.y() < 0 ? -1 : 1) * verticalScrollBar()->singleStep());
   const QPoint p = AddScrollOffset(pos);
-  float x = static_cast<float>(p.x()), y = static_cast<float>(p.y());
-  if (HasSelection()) {
-    float t = axes_.PixelToValueX(x), v = axes_.PixelToValueY(y);
-    if (selectedEntry_)
-      selectedEntry_->SnapCrosshair(kind_, t, v, axes_.xScale, axes_.yScale);
-    else if (selectedCurve_)
-      selectedCurve_->SnapCrosshair(t, v, axes_.xScale, axes_.yScale,
-                                    static_cast<int>(axes_.xMax) + 1);
-    else
-      SnapToImport(t, v);
-    x = axes_.ValueToPixelX(t);
-    y = axes_.ValueToPixelY(v);
+  // A line grab moves the crosshair along one axis: the other keeps its place.
+  const FloatPoint now =
+      crosshairs_->FirstSelected() ? crosshairs_->First() : crosshairs_->Second();
+  const float x = crosshairs_->MovesVerticallyOnly() ? now.x : static_cast<float>(p.x());
+  const float y = crosshairs_->MovesHorizontallyOnly() ? now.y : static_cast<float>(p.y());
+  if (!HasSelection()) {
+    const FloatPoint clamped = ClampCrosshair({x, y}, axes_);
+    crosshairs_->MoveSelected(clamped.x, clamped.y);
+  } else {
+    // The curve decides the ordinate at the cursor's abscissa; where it has no value there the
+    // crosshair stands at that abscissa and its pane shows no number.
+    const CurveReading r = ReadSelected(axes_.PixelToValueX(x), axes_.PixelToValueY(y));
+    const bool onCurve = r.v != kMissingValue;
+    const float v = onCurve ? SelectedToWindowOrdinate(r.v) : axes_.PixelToValueY(y);
+    const FloatPoint at{axes_.ValueToPixelX(r.t), onCurve ? axes_.ValueToPixelY(v) : y};
+    const FloatPoint clamped = ClampCrosshair(at, axes_);
+    crosshairs_->SetSelectedPosition(
+        clamped.x, clamped.y, clamped == at ? std::optional(FloatPoint{r.t, v}) : std::nullopt);
   }
-  const FloatPoint clamped = ClampCrosshair({x, y}, axes_);
-  crosshairs_->MoveSelected(clamped.x, clamped.y);
   ShowCrosshairValues();
   viewport()->update();
+}
+
+CurveReading AnlWin::ReadSelected(float t, float v) const {
+  if (selectedEntry_) return selectedEntry_->ReadCrosshair(kind_, t, v, axes_.xScale, axes_.yScale);
+  if (selectedCurve_)
+    return selectedCurve_->ReadCrosshair(t, v, axes_.xScale, axes_.yScale,
+                                         std::numeric_limits<int>::max());
+  if (selectedImport_) return selectedImport_->ReadCrosshair(t, ImportListe::kStartFrame);
+  return {-1, t, kMissingValue};
 }
 
 void AnlWin::ShowContextMenu(QPoint global) {

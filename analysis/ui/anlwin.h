@@ -205,8 +205,11 @@ class AnlWin : public QAbstractScrollArea, public platform::PrintWindow, public 
   float ShownOrdinate(float value) const;
   // The ordinate the panes read at a plot pixel row.
   float OrdinateReadingAt(float pixelY) const;
-  // Moves a crosshair at frame t and window ordinate v onto the selected imported curve.
-  void SnapToImport(float& t, float& v);
+  // What a crosshair at abscissa t and window ordinate v reads on the selected curve (the
+  // value in the curve's own units).
+  CurveReading ReadSelected(float t, float v) const;
+  // A value of the selected curve as a window ordinate (an imported value through its scale).
+  float SelectedToWindowOrdinate(float value) const;
 
   std::string title_;
   Document* document_;

@@ -36,6 +36,8 @@ void AnlWin::OnImportData() {
     if (imports_->Empty()) imports_.reset();
     return;
   }
+  // Once, at the import: later rebuilds read the file again but tell nothing new.
+  added->ReportLinesNotTaken();
   imports_->ChooseFreeColor(*added, [this](ColorValue c) { return ColorUsedByCurves(c); });
   if (crosshairs_) anchor_.Take(CrosshairAnchor::kImport, *crosshairs_, axes_);
   axes_.imports = imports_.get();
@@ -93,10 +95,7 @@ float AnlWin::OrdinateReadingAt(float pixelY) const {
   return imports_->FromWindowOrdinate(v, axes_.yScale, axes_.yMin);
 }
 
-void AnlWin::SnapToImport(float& t, float& v) {
-  if (!selectedImport_) return;
-  float value = imports_->FromWindowOrdinate(v, axes_.yScale, axes_.yMin);
-  selectedImport_->SnapCrosshair(t, value, axes_.xScale, imports_->Scale(),
-                                 ImportListe::kStartFrame);
-  v = imports_->ToWindowOrdinate(value, axes_.yScale, axes_.yMin);
+float AnlWin::SelectedToWindowOrdinate(float value) const {
+  if (!selectedImport_) return value;
+  return imports_->ToWindowOrdinate(value, axes_.yScale, axes_.yMin);
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <optional>
 
 #include "analysis/plot/axes.h"
 #include "analysis/import/daqimport.h"
@@ -219,6 +220,65 @@ TEST_F(DaqTest, SamplesAreReadAsTheFormatAndPolaritySay) {
   EXPECT_EQ(v[4], 0.0f);
   EXPECT_EQ(v[5], 3.0f);
   EXPECT_TRUE(messages.shown.empty());
+}
+
+// ASCII data files as acquisition systems write them: a decimal comma is the decimal mark when
+// the line holds nothing else; every line that is not one number keeps the value the format
+// gives it and is told once, naming the file, the count, the first of them and what was done.
+TEST_F(DaqTest, AsciiLinesAreReadAsWrittenAndThoseNotOneNumberAreTold) {
+  struct Told {
+    long long count, line;
+    std::string text;
+    std::vector<int> treatments;
+  };
+  struct Row {
+    const char* name;
+    std::string data;
+    std::vector<float> samples;
+    std::optional<Told> told;
+  };
+  const int zero = daq_ids::kReadAsZero, first = daq_ids::kFirstNumberRead,
+            blank = daq_ids::kBlankSkipped;
+  const Row rows[] = {
+      {"points", "2361.741\n1907.256\n-0.5\n", {2361.741f, 1907.256f, -0.5f}, std::nullopt},
+      {"commas, CRLF",
+       "2361,741\r\n1907,256\r\n-0,5\r\n",
+       {2361.741f, 1907.256f, -0.5f},
+       std::nullopt},
+      {"trailing blank lines", "1\n2\n\n  \n", {1, 2}, std::nullopt},
+      {"leading blanks and exponent", "\n  1.5\n-2e1\n", {1.5f, -20}, std::nullopt},
+      {"header", "Force [N]\n10\n20\n", {0, 10, 20}, Told{1, 1, "Force [N]", {zero}}},
+      {"letters", "10\nabc\n30\n", {10, 0, 30}, Told{1, 2, "abc", {zero}}},
+      {"two columns", "1\t10\n2\t20\n", {1, 2}, Told{2, 1, "1 10", {first}}},
+      {"two columns with commas", "1,5;2,5\n3\n", {1, 3}, Told{1, 1, "1,5;2,5", {first}}},
+      {"comma and point", "1.000,5\n3\n", {1, 3}, Told{1, 1, "1.000,5", {first}}},
+      {"blank between values", "1\n2\n\n\n3\n", {1, 2, 3}, Told{2, 3, "", {blank}}},
+      {"beyond a float", "1e39\n7\n", {0, 7}, Told{1, 1, "1e39", {zero}}},
+      {"all of them", "t;F\n1\n\n2 3\n", {0, 1, 2}, Told{3, 1, "t;F", {zero, first, blank}}},
+  };
+  dir.Write("l.dqs", "DAQ_SPF: 10 DAQ_FORMAT: ASCII DAQ_POLARITY: BI");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    dir.Write("l.daq", row.data);
+    ImportListe rowList;
+    dialogs.data.push_back(dir.File("l.daq"));
+    ImportZeichnen* i = rowList.AddImport(1, kPenSolid, true, dialogs);
+    ASSERT_NE(i, nullptr);
+    rowList.ComputeAll(0);
+    EXPECT_EQ(Values(*i), row.samples);
+    messages.shown.clear();
+    i->ReportLinesNotTaken();
+    if (!row.told) {
+      EXPECT_TRUE(messages.shown.empty());
+      continue;
+    }
+    std::string expected = platform::FormatString(daq_ids::kLinesNotTaken, dir.File("l.daq"),
+                                                  row.told->count, row.told->line, row.told->text);
+    for (int id : row.told->treatments) expected += "\n" + Text(id);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].caption, Text(32000));
+    EXPECT_EQ(messages.shown[0].text, expected);
+  }
 }
 
 // A binary file of 2^31 samples (sparse: it takes no room) is refused before anything is
