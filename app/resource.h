@@ -134,7 +134,7 @@ class Resource : public Document {
   // World points of every object sequence at frame (0: all frames), then the object model.
   void RecalcObjectSequences(int frame) override;
   // Image points from the world points, every frame.
-  void RecalcAllFrames() override;
+  void RecalcAllFrames(const std::vector<WrittenWorldPoint>& points) override;
   void UpdateObjectModel(int frame) override;
   bool LoadObjectModel() override;
   bool WriteObjectModel() override;

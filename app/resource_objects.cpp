@@ -85,9 +85,10 @@ void Resource::RecalcObjectSequences(int frame) {
   UpdateObjectModel(frame);
 }
 
-void Resource::RecalcAllFrames() {
+void Resource::RecalcAllFrames(const std::vector<WrittenWorldPoint>& points) {
   if (!objectSequences_) return;
-  objectSequences_->PlaceModelPoints(0);
+  // Only what the command wrote: every other image point keeps the user's measurement.
+  objectSequences_->PlaceWrittenPoints(points);
 }
 
 void Resource::UpdateObjectModel(int frame) {

@@ -8,12 +8,22 @@
 // added; Sequence(index) takes the array position (number - 1).
 
 #include <cstdint>
+#include <vector>
 
 class FileName;
 class FrameSequence;
 class QObject;
 class ResObjectSequence;
 class ResObjectSequences;
+
+// A world point that an analysis command wrote back into its sequence at a frame: a value of it
+// altered, or the point created where the sequence had none.
+struct WrittenWorldPoint {
+  ResObjectSequence* sequence = nullptr;
+  int frame = 0;
+  bool created = false;
+  friend bool operator==(const WrittenWorldPoint&, const WrittenWorldPoint&) = default;
+};
 
 // Private messages of the document.
 inline constexpr int WM_GOTOFRAME = 26000;
@@ -92,8 +102,11 @@ class Document {
 
   // World points of every object sequence at frame (0: all frames), then the object model.
   virtual void RecalcObjectSequences(int frame) = 0;
-  // Image points from the world points, every frame.
-  virtual void RecalcAllFrames() = 0;
+  // Image points from the world points an analysis command wrote back, and from no other: each
+  // point of an ordinary sequence is placed in every calibrated view (in the only view, scaled),
+  // except that a created point leaves the views that hold a point at its frame as they are.
+  // Every other image point stays as it was.
+  virtual void RecalcAllFrames(const std::vector<WrittenWorldPoint>& points) = 0;
 
   // The frame change every player, slider and tracking step goes through: clamps the frame,
   // makes it current and shows it everywhere; returns 1.

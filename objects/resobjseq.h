@@ -29,6 +29,7 @@ class ResObjectSequences;
 class StickFigure;
 class SubObjectSequences;
 struct BodyModel;
+struct WrittenWorldPoint;
 
 class ResObjectSequence : public ObjectSequence, public ColorDescr {
  public:
@@ -123,11 +124,16 @@ class ResObjectSequences {
   // Recomputes the world point of the sequence at the frame from its image points, removing it
   // when none can be computed (objects/worldpoints.cpp).
   void CollectModelCoords(ResObjectSequence& sequence, int frame);
-  // Image points of a body-model result sequence at the frame from its world point.
-  void PlaceModelPoints(ResObjectSequence& sequence, int frame);
+  // Image points of the sequence at the frame from its world point (a body-model result, or a
+  // point an analysis command wrote back). keepExisting leaves each view that holds a point of
+  // the sequence at the frame as it is. With several views, a world point without z places
+  // nothing.
+  void PlaceModelPoints(ResObjectSequence& sequence, int frame, bool keepExisting = false);
   // The same for every ordinary sequence at the frame, or at every frame of the document for 0.
   void ComputeWorldPoints(int frame);
-  void PlaceModelPoints(int frame);
+  // Image points of the ordinary sequences' world points an analysis command wrote back; a
+  // created point keeps the views' points at its frame (base/document.h).
+  void PlaceWrittenPoints(const std::vector<WrittenWorldPoint>& points);
   // Takes the defaults of the body model's objects, results and connections; video null: every
   // video.
   void ApplyModelDefaults(const BodyModel& model, FrameSequence* video);

@@ -156,11 +156,10 @@ void ResObjectSequences::ComputeWorldPoints(int frame) {
     for (int f = first; f <= last; ++f) CollectModelCoords(*s, f);
 }
 
-void ResObjectSequences::PlaceModelPoints(int frame) {
-  const auto [first, last] = FrameRange(frame, GetDocument());
-  SequenceIterator it(*this, seqmask::kOrdinary);
-  for (ResObjectSequence* s = it.Current(); s; s = it.Next())
-    for (int f = first; f <= last; ++f) PlaceModelPoints(*s, f);
+void ResObjectSequences::PlaceWrittenPoints(const std::vector<WrittenWorldPoint>& points) {
+  for (const WrittenWorldPoint& p : points)
+    if (p.sequence && p.sequence->Passes(seqmask::kOrdinary))
+      PlaceModelPoints(*p.sequence, p.frame, p.created);
 }
 
 void ResObjectSequences::CollectModelCoords(ResObjectSequence& s, int frame) {
@@ -196,20 +195,28 @@ void ResObjectSequences::CollectModelCoords(ResObjectSequence& s, int frame) {
   }
 }
 
-void ResObjectSequences::PlaceModelPoints(ResObjectSequence& s, int frame) {
+void ResObjectSequences::PlaceModelPoints(ResObjectSequence& s, int frame, bool keepExisting) {
   const ObjectBase* p = PointWithValue(&s, frame);
   const int videos = objdoc::VideoCount(document_);
   if (!p || videos == 0) return;
+  // A point the view holds already (measured, or placed before) stays when asked to.
+  const auto keeps = [&](FrameSequence& video) {
+    const SubObjectSequence* sub = objdoc::SubsOf(video).Find(s.number);
+    return keepExisting && sub && sub->ItemAt(frame);
+  };
   if (videos == 1) {
     FrameSequence* video = objdoc::Video(document_, 0);
+    if (keeps(*video)) return;
     float image[3] = {0, 0, 0};
     video->WorldToImageScaled(image, p->x, p->y);
     SubIn(*video, s.number).AddPoint(frame, image[0], image[1], 0);
     return;
   }
+  // No camera sees a point without its depth.
+  if (p->z == kMissingCoordinate) return;
   for (int i = 0; i < videos; ++i) {
     FrameSequence* video = objdoc::Video(document_, i);
-    if (!video->IsCalibrated()) continue;
+    if (!video->IsCalibrated() || keeps(*video)) continue;
     float image[3] = {0, 0, 0};
     video->WorldToImage(image, p->x, p->y, p->z);
     SubIn(*video, s.number).AddPoint(frame, image[0], image[1], 0);

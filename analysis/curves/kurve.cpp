@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "analysis/analysis_ids.h"
+#include "analysis/curves/angleturns.h"
 #include "analysis/series/anlwinobjseq.h"
 #include "analysis/series/sgfilter.h"
 #include "base/unitsorigin.h"
@@ -51,11 +52,12 @@ void AnlWinKurve::MarkUndefinedAngles(float* output, int order, int n) const {
   MarkUndefinedDerivatives(output, order, n, [&](int i) { return series_[i] < kAngleSpoils; });
 }
 
-template <class Undefined, class Marks, class Keeps>
-void AnlWinKurve::DeriveSeries(int order, int last, Undefined undefinedInput, Marks marks,
-                               Keeps keepsValue, float& min, float& max) {
+template <class Undefined, class Prepare, class Marks, class Keeps>
+void AnlWinKurve::DeriveSeries(int order, int last, Undefined undefinedInput, Prepare prepare,
+                               Marks marks, Keeps keepsValue, float& min, float& max) {
   valid_ = false;
   summary_.Drop();
+  breaks_.clear();
   min = max = kMissingValue;
   last = std::min<int>(last, series_.size());
   if (last <= 0) return;
@@ -63,6 +65,7 @@ void AnlWinKurve::DeriveSeries(int order, int last, Undefined undefinedInput, Ma
   AllocateSeries(input, last, 0.0f);
   AllocateSeries(output, last, 0.0f);
   for (int i = 0; i < last; ++i) input[i] = undefinedInput(series_[i]) ? 0.0f : series_[i];
+  prepare(input.data(), last, [&](int i) { return !undefinedInput(series_[i]); });
   Differentiate(input.data(), last, order, order, output.data());
   marks(output.data(), order, last);
   for (int i = 0; i < last; ++i) {
@@ -80,21 +83,28 @@ void AnlWinKurve::DeriveSeries(int order, int last, Undefined undefinedInput, Ma
 void AnlWinKurve::Derive(int order, int last, float& min, float& max) {
   auto missing = [](float v) { return v == kMissingValue; };
   DeriveSeries(
-      order, last, missing, [&](float* out, int o, int n) { MarkUndefined(out, o, n); },
+      order, last, missing, [](float*, int, auto) {},
+      [&](float* out, int o, int n) { MarkUndefined(out, o, n); },
       [&](float v) { return !missing(v); }, min, max);
 }
 
 void AnlWinKurve::DeriveAngles(int order, int last, float& min, float& max) {
+  // The rate of an angle passing 0/360 degrees is that of its real motion, not a whole turn.
+  auto unwrap = [order](float* input, int n, auto defined) {
+    if (order > 0) UnwrapAngles(input, n, defined);
+  };
   DeriveSeries(
-      order, last, [](float v) { return v <= kAngleUndefined; },
+      order, last, [](float v) { return v <= kAngleUndefined; }, unwrap,
       [&](float* out, int o, int n) { MarkUndefinedAngles(out, o, n); },
       [](float v) { return v > kAngleUndefined; }, min, max);
+  if (order == 0) breaks_ = AngleWraps(series_.data(), std::min<int>(last, series_.size()));
 }
 
 SeriesView AnlWinKurve::View(int n) const {
   SeriesView view;
   view.values = Values();
   view.last = std::min<int>(n, series_.size());
+  if (!breaks_.empty()) view.breaks = &breaks_;
   return view;
 }
 
@@ -129,24 +139,24 @@ namespace {
 
 // The index nearest to i at which the series meets the level v, searching in direction step
 // (-1 down to 0, +1 up to n - 1); a step across the level gives whichever of its two ends lies
-// closer to it. -1 when there is none.
+// closer to it, unless the series breaks there. -1 when there is none.
 int Crossing(const SeriesView& s, int i, int step, float v) {
   for (int j = i; j >= 0 && j < s.last; j += step) {
     if (!s.HasValue(j)) continue;
     if (s.values[j] == v) return j;
     const int k = j + step;
-    if (k < 0 || k >= s.last || !s.HasValue(k)) continue;
+    if (k < 0 || k >= s.last || !s.HasValue(k) || s.BreaksBefore(std::max(j, k))) continue;
     const float a = s.values[j], b = s.values[k];
     if ((a < v && v < b) || (b < v && v < a)) return std::fabs(a - v) <= std::fabs(b - v) ? j : k;
   }
   return -1;
 }
 
-// +1 at a local maximum, -1 at a local minimum, 0 otherwise; an end or a neighbour without value
-// leaves the comparison with the other neighbour alone.
+// +1 at a local maximum, -1 at a local minimum, 0 otherwise; an end, a neighbour without value or
+// one beyond a break leaves the comparison with the other neighbour alone.
 int Extremum(const SeriesView& s, int i) {
-  const bool hasLeft = i > 0 && s.HasValue(i - 1);
-  const bool hasRight = i + 1 < s.last && s.HasValue(i + 1);
+  const bool hasLeft = i > 0 && s.HasValue(i - 1) && !s.BreaksBefore(i);
+  const bool hasRight = i + 1 < s.last && s.HasValue(i + 1) && !s.BreaksBefore(i + 1);
   if (!hasLeft && !hasRight) return 0;
   const float v = s.values[i];
   const bool above = (!hasLeft || v > s.values[i - 1]) && (!hasRight || v > s.values[i + 1]);

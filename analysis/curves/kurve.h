@@ -6,6 +6,7 @@
 // crosshair position. Derived curves pass their own frame count (their last frame) to the
 // operations that need one.
 
+#include <cstdint>
 #include <vector>
 
 #include "analysis/plot/curvelook.h"
@@ -60,20 +61,24 @@ class AnlWinKurve : public CurveLook {
 
  protected:
   // The derivative of the order of the first `last` entries replaces them: input holds 0 where
-  // undefinedInput(value) holds; marks(output) marks the entries the undefined ones spoil; an
-  // entry keeps a value where the output has one and keepsValue(series value) holds. Sets the
-  // valid flag, min and max (missing when no value is left).
-  template <class Undefined, class Marks, class Keeps>
-  void DeriveSeries(int order, int last, Undefined undefinedInput, Marks marks, Keeps keepsValue,
-                    float& min, float& max);
+  // undefinedInput(value) holds, and prepare(input, defined) may then adjust the defined
+  // entries; marks(output) marks the entries the undefined ones spoil; an entry keeps a value
+  // where the output has one and keepsValue(series value) holds. Sets the valid flag, min and max
+  // (missing when no value is left). The series has no breaks afterwards.
+  template <class Undefined, class Prepare, class Marks, class Keeps>
+  void DeriveSeries(int order, int last, Undefined undefinedInput, Prepare prepare, Marks marks,
+                    Keeps keepsValue, float& min, float& max);
   // The ordinary rules: a value is the missing value.
   void Derive(int order, int last, float& min, float& max);
   // Angle rules: an angle at or below -0.001 is undefined, below -0.01 it spoils its neighbours.
+  // A derivative is taken of the continuous angle (angleturns.h); the angle itself (order 0)
+  // keeps its 0 to 2 pi range and its drawn curve breaks where it wraps.
   void DeriveAngles(int order, int last, float& min, float& max);
 
-  // The series for writing: its drawing summary is dropped.
+  // The series for writing: its drawing summary and breaks are dropped.
   std::vector<float>& MutableSeries() {
     summary_.Drop();
+    breaks_.clear();
     return series_;
   }
 
@@ -84,5 +89,7 @@ class AnlWinKurve : public CurveLook {
   SeriesView View(int n) const;
 
   std::vector<float> series_;
+  // Where the drawn series breaks between two values (SeriesView::breaks).
+  std::vector<std::int32_t> breaks_;
   mutable SeriesSummaryCache summary_;
 };

@@ -183,6 +183,9 @@ void AddColumnsBySummary(const SeriesView& s, int first, const PlotMapping& map,
   const SeriesSummary& summary = *s.summary;
   const auto& missing = summary.Missing();
   auto nextMissing = std::lower_bound(missing.begin(), missing.end(), first);
+  static const std::vector<std::int32_t> kNoBreaks;
+  const std::vector<std::int32_t>& breaks = s.breaks ? *s.breaks : kNoBreaks;
+  auto nextBreak = std::upper_bound(breaks.begin(), breaks.end(), first);
   int i = first;
   while (i < s.last) {
     if (s.values[i] == kMissingValue) {
@@ -191,7 +194,11 @@ void AddColumnsBySummary(const SeriesView& s, int first, const PlotMapping& map,
       continue;
     }
     while (nextMissing != missing.end() && *nextMissing < i) ++nextMissing;
-    const int runEnd = std::min(nextMissing == missing.end() ? s.last : *nextMissing, s.last);
+    while (nextBreak != breaks.end() && *nextBreak <= i) ++nextBreak;
+    int runEnd = std::min(nextMissing == missing.end() ? s.last : *nextMissing, s.last);
+    // A break ends the stretch as a missing value would, but the value after it is drawn.
+    const bool broken = nextBreak != breaks.end() && *nextBreak < runEnd;
+    if (broken) runEnd = *nextBreak;
     while (i < runEnd) {
       const int x = map.PixelX(static_cast<float>(i + 1));
       const int end = ColumnEnd(map, x, i, runEnd);
@@ -208,6 +215,7 @@ void AddColumnsBySummary(const SeriesView& s, int first, const PlotMapping& map,
       if (end - i > 1) builder.Add({x, map.PixelY(s.values[end - 1])});
       i = end;
     }
+    if (broken) builder.Break();
   }
 }
 
@@ -220,11 +228,20 @@ void DrawConnected(PlotCanvas& canvas, const SeriesView& s, int first, const Plo
   if (reduce && UsesSummary(map) && s.summary && !s.abscissa && s.summary->Size() >= s.last) {
     AddColumnsBySummary(s, first, map, builder);
   } else {
+    const std::int32_t* nextBreak = nullptr;
+    const std::int32_t* breaksEnd = nullptr;
+    if (s.breaks) {
+      breaksEnd = s.breaks->data() + s.breaks->size();
+      nextBreak = std::upper_bound(s.breaks->data(), breaksEnd, first);
+    }
     for (int i = first; i < s.last; ++i) {
-      if (s.HasValue(i))
-        builder.Add({map.PixelX(s.T(i)), map.PixelY(s.values[i])});
-      else
+      if (!s.HasValue(i)) {
         builder.Break();
+        continue;
+      }
+      while (nextBreak != breaksEnd && *nextBreak < i) ++nextBreak;
+      if (nextBreak != breaksEnd && *nextBreak == i) builder.Break();
+      builder.Add({map.PixelX(s.T(i)), map.PixelY(s.values[i])});
     }
   }
   builder.Finish();
@@ -288,7 +305,7 @@ bool HitSeries(const SeriesView& s, int from, int to, float t, float v, float sx
   from = std::max(from, 0);
   for (int i = from; i <= to && i < s.last; ++i) {
     if (!s.HasValue(i)) continue;
-    const bool nextHasValue = i + 1 < s.last && s.HasValue(i + 1);
+    const bool nextHasValue = i + 1 < s.last && s.HasValue(i + 1) && !s.BreaksBefore(i + 1);
     if (!nextHasValue) {
       if (loneValues && Near(s, i, t, v, sx, sy)) return true;
       continue;

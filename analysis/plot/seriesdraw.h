@@ -2,8 +2,10 @@
 
 // Drawing and hit testing of one series (a float per frame, the missing value for none), shared
 // by the series of object sequences and the derived curves. A series is drawn as polylines broken
-// at gaps, or as dots or markers at its values.
+// at gaps and at its breaks, or as dots or markers at its values.
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "analysis/plot/plotcanvas.h"
@@ -45,6 +47,13 @@ struct SeriesView {
   // The summary of values (may be null): lets a dense plot skip over the frames of a pixel
   // column. Used only where the frame number is the abscissa.
   const SeriesSummary* summary = nullptr;
+  // Indices, ascending, whose value is not joined to the one before although both are values (an
+  // angle passing 0/360 degrees); may be null.
+  const std::vector<std::int32_t>* breaks = nullptr;
+  // The line from index i - 1 to i is broken although both hold values.
+  bool BreaksBefore(int i) const {
+    return breaks && std::binary_search(breaks->begin(), breaks->end(), i);
+  }
   bool HasValue(int i) const {
     return values[i] != kMissingValue && (!abscissa || abscissa[i] != kMissingValue);
   }
@@ -73,8 +82,8 @@ inline constexpr double kHitPixels = 7.0;
 inline constexpr int kMaxHitSamples = 1 << 16;
 
 // Hit test over the segments starting at frame indices from..to: a segment between two values is
-// sampled every 7 pixels, at most kMaxHitSamples times (only its start without connect); loneValues also tests a value whose
-// next frame has none by itself.
+// sampled every 7 pixels, at most kMaxHitSamples times (only its start without connect);
+// loneValues also tests by itself a value whose next frame has none or lies beyond a break.
 bool HitSeries(const SeriesView& series, int from, int to, float t, float v, float sx, float sy,
                bool connect, bool loneValues);
 

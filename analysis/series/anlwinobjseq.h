@@ -27,6 +27,7 @@
 #include "analysis/plot/seriesdraw.h"
 #include "analysis/series/seriesmemory.h"
 #include "analysis/series/seriessummary.h"
+#include "base/document.h"
 #include "objects/canvas.h"
 
 class ResObjectSequence;
@@ -129,8 +130,12 @@ class AnlWinObjectSequence : public CurveLook {
   bool InterpolateGaps(int code, const std::string& coordinateName, GapProgress* progress,
                        bool resetPosition);
   // Writes the series of code 0, 3, 6 or 9 (as y) into the points of every frame from the first
-  // to the last value, creating points (other coordinates missing) where a value has none.
+  // to the last value, creating points (other coordinates missing) where a value has none. A
+  // coordinate whose value is the same, bit for bit, is left alone and does not count as written.
   void WerteZurueckschreiben(int code);
+  // The points the write-backs since the last call altered or created, in frame order (created
+  // when the first write-back to touch the frame created it); forgets them.
+  std::vector<WrittenWorldPoint> TakeWrittenPoints();
 
   // Draws the code's series (nothing for a hidden sequence).
   void Draw(PlotCanvas& canvas, int code, const PlotMapping& map);
@@ -171,6 +176,8 @@ class AnlWinObjectSequence : public CurveLook {
   std::array<bool, 3> positionRequested_{};
   // 1 where the frame has a point (kept up to date by the write-back's new points).
   std::vector<char, UninitialisedAllocator<char>> hasPoint_;
+  // Per frame, what the write-backs did to its point: kNotWritten, kAltered or kCreated.
+  std::vector<std::uint8_t> written_;
   // The drawn series' summary; every change of a series drops it.
   mutable SeriesSummaryCache summary_;
 };

@@ -2,15 +2,16 @@
 // into the sequence's points.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 
 #include "analysis/analysis_ids.h"
+#include "analysis/quantity.h"
 #include "analysis/series/anlwinobjseq.h"
 #include "analysis/series/approximation.h"
 #include "analysis/series/gapnetwork.h"
-#include "analysis/quantity.h"
 #include "base/messages.h"
 #include "base/unitsorigin.h"
 #include "objects/resobjseq.h"
@@ -33,6 +34,9 @@ constexpr int kEpochsPerStep = 750;
 constexpr double kErrorSettled = 5e-9;
 constexpr double kErrorGoal = 0.01;
 constexpr double kZeroValue = 1e-6;
+
+// What a write-back did to the point of a frame; a later pass only raises it.
+constexpr std::uint8_t kNotWritten = 0, kAltered = 1, kCreated = 2;
 
 // Where the last abort window of gap filling stood; -1 when none did.
 int g_gapWindowX = -1;
@@ -218,15 +222,31 @@ void AnlWinObjectSequence::WerteZurueckschreiben(int code) {
   int first = 0, last = n - 1;
   while (first < n && a[first] == kMissingValue) ++first;
   while (last >= first && a[last] == kMissingValue) --last;
+  if (written_.size() < static_cast<std::size_t>(n)) AllocateSeries(written_, n, kNotWritten);
   // Every frame from the first to the last value: values after a gap that stayed open must reach
-  // the points too.
+  // the points too. Only a changed value counts: the views keep the points of every other one.
   for (int i = first; i <= last; ++i) {
     if (ObjectBase* p = sequence_->ItemAt(i + 1)) {
-      CoordinateOf(*p, coordinate) = a[i];
+      float& value = CoordinateOf(*p, coordinate);
+      if (std::bit_cast<std::uint32_t>(value) == std::bit_cast<std::uint32_t>(a[i])) continue;
+      value = a[i];
+      written_[i] = std::max(written_[i], kAltered);
     } else if (a[i] != kMissingValue) {
       auto point = std::make_unique<ObjectBase>(i + 1, kMissingValue, kMissingValue, kMissingValue);
       CoordinateOf(*point, coordinate) = a[i];
-      if (sequence_->AddObject(std::move(point))) hasPoint_[i] = 1;
+      if (sequence_->AddObject(std::move(point))) {
+        hasPoint_[i] = 1;
+        written_[i] = kCreated;
+      }
     }
   }
+}
+
+std::vector<WrittenWorldPoint> AnlWinObjectSequence::TakeWrittenPoints() {
+  std::vector<WrittenWorldPoint> points;
+  for (std::size_t i = 0; i < written_.size(); ++i)
+    if (written_[i] != kNotWritten)
+      points.push_back({sequence_, static_cast<int>(i) + 1, written_[i] == kCreated});
+  written_.clear();
+  return points;
 }

@@ -1002,9 +1002,14 @@ void AnlWin::EditSequences(
 }
 
 void AnlWin::DocumentChanged() {
+  std::vector<WrittenWorldPoint> written;
+  for (const auto& e : entries_) {
+    std::vector<WrittenWorldPoint> points = e->TakeWrittenPoints();
+    written.insert(written.end(), points.begin(), points.end());
+  }
   if (!document_) return;
-  // The world points changed: the image points follow them, then the object model.
-  document_->RecalcAllFrames();
+  // The world points the command changed: their image points follow them, then the object model.
+  document_->RecalcAllFrames(written);
   document_->UpdateObjectModel(0);
   document_->UpdateDialogs();
   // The views and every analysis window of the document (this one too) are redrawn.

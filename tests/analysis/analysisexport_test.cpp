@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 
 #include "analysis_test_util.h"
@@ -15,6 +16,7 @@
 #include "objects/stickfigure.h"
 #include "platform/message_service.h"
 #include "platform/strings.h"
+#include "stick_figures.h"
 
 namespace {
 
@@ -120,6 +122,58 @@ TEST_F(AnalysisExport, AFileThatCannotBeWrittenIsReportedAndTheOthersAreWritten)
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[0], (std::vector<std::string>{"Frame", "y_[mm]"}));
   EXPECT_EQ(rows[3], (std::vector<std::string>{"3", "12,00"}));
+}
+
+// The rate and acceleration of an angle turning steadily by 7 degrees a frame through 0/360
+// degrees, in each plane it turns in: the steady rate and no acceleration at every frame.
+TEST_F(AnalysisExport, AnAngleTurningThroughZeroDegreesHasItsSteadyRateInEveryLine) {
+  constexpr int kFrames = 150;
+  constexpr int kFirstAngleCode = 17;  // then 3 codes (angle, rate, acceleration) a plane
+  struct Case {
+    TurnPlane turn;
+    std::vector<int> planes;
+  };
+  const Case cases[] = {
+      {TurnPlane::kXY, {0, 1}}, {TurnPlane::kXZ, {0, 2}}, {TurnPlane::kYZ, {0, 3}}};
+  StickFigureDocument d(kFrames);
+  std::vector<ResObjectSequence*> arms;
+  for (const Case& c : cases) {
+    MakeTurningAngle(d, c.turn, [](int f) { return (1.5 + 7.0 * f) * std::numbers::pi / 180; });
+    arms.push_back(d.points.back());
+  }
+  testutil::TempDir dir("anlexport");
+  platform::RecordingMessageService messages;
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    std::vector<int> codes;
+    for (int plane : cases[k].planes)
+      for (int order : {1, 2}) codes.push_back(kFirstAngleCode + 3 * plane + order);
+    const std::string file = "arm" + std::to_string(k);
+    ASSERT_TRUE(analysis_export::Export(d.doc, dir.Path().string(), {{arms[k], file}}, codes,
+                                        UnitsOrigin{}));
+    const auto rows = ReadRows(dir.File(file), ';');
+    ASSERT_EQ(rows.size(), kFrames + 1u);
+    for (std::size_t column = 1; column <= codes.size(); ++column) {
+      SCOPED_TRACE(rows[0][column]);
+      const bool rate = column % 2 == 1;
+      int values = 0;
+      double sign = 0;
+      for (std::size_t f = 1; f <= kFrames; ++f) {
+        std::string text = rows[f][column];
+        if (text.empty()) continue;
+        std::replace(text.begin(), text.end(), ',', '.');
+        const double v = std::stod(text);
+        ++values;
+        if (!rate) {
+          EXPECT_NEAR(v, 0.0, 0.015) << f;
+          continue;
+        }
+        if (sign == 0) sign = v < 0 ? -1 : 1;
+        EXPECT_NEAR(v, sign * 7.0, 0.015) << f;
+      }
+      EXPECT_EQ(values, rate ? kFrames - 4 : kFrames - 8);
+    }
+  }
+  EXPECT_TRUE(messages.shown.empty());
 }
 
 }  // namespace

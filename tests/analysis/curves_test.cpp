@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <numbers>
 
 #include "analysis/analysis_ids.h"
 #include "analysis/series/anlwinobjseq.h"
 #include "analysis_test_util.h"
 #include "objects/stickfigure.h"
+#include "stick_figures.h"
 
 namespace {
 
@@ -284,6 +287,127 @@ TEST_F(AngleFigure, ListsMakeComputeRangeAndSelectTheirCurves) {
   resultants.CreateEntries(*d.doc.ObjectSequences(), seqmask::kAll, 1, 0, true);
   EXPECT_TRUE(resultants.Empty());
   EXPECT_FALSE(resultants.AnyValid());
+}
+
+// An angle's motion, its rate and its acceleration per frame (radians).
+struct AngleMotion {
+  const char* name;
+  std::function<double(int)> phi, rate, acceleration;
+};
+
+constexpr double kDegree = std::numbers::pi / 180.0;
+
+const AngleMotion kMotions[] = {
+    {"steadily up through 0/360, twice", [](int f) { return (1.5 + 7.0 * f) * kDegree; },
+     [](int) { return 7.0 * kDegree; }, [](int) { return 0.0; }},
+    {"steadily down through 0/360, twice", [](int f) { return (1.5 - 7.0 * f) * kDegree; },
+     [](int) { return -7.0 * kDegree; }, [](int) { return 0.0; }},
+    {"swinging across 0 and back", [](int f) { return 20.0 * kDegree * std::sin(0.15 * f); },
+     [](int f) { return 20.0 * kDegree * 0.15 * std::cos(0.15 * f); },
+     [](int f) { return -20.0 * kDegree * 0.0225 * std::sin(0.15 * f); }},
+    {"swinging across 180 and back",
+     [](int f) { return std::numbers::pi + 20.0 * kDegree * std::sin(0.15 * f); },
+     [](int f) { return 20.0 * kDegree * 0.15 * std::cos(0.15 * f); },
+     [](int f) { return -20.0 * kDegree * 0.0225 * std::sin(0.15 * f); }},
+    {"folding back just above 0",
+     [](int f) { return (0.4 + 0.02 * (f - 60) * (f - 60)) * kDegree; },
+     [](int f) { return 0.04 * (f - 60) * kDegree; }, [](int) { return 0.04 * kDegree; }},
+    {"folding back just below 360",
+     [](int f) { return -(0.4 + 0.02 * (f - 60) * (f - 60)) * kDegree; },
+     [](int f) { return -0.04 * (f - 60) * kDegree; }, [](int) { return -0.04 * kDegree; }},
+};
+
+struct AngleLayout {
+  TurnPlane turn;
+  int plane;  // 0 the full angle, 1 XY, 2 XZ, 3 YZ
+};
+
+const AngleLayout kLayouts[] = {{TurnPlane::kXY, 0}, {TurnPlane::kXY, 1}, {TurnPlane::kXZ, 0},
+                                {TurnPlane::kXZ, 2}, {TurnPlane::kYZ, 0}, {TurnPlane::kYZ, 3}};
+
+// The angle modulo a full turn, in (-pi, pi].
+double Turned(double a) { return std::remainder(a, 2.0 * std::numbers::pi); }
+
+// The angle curve, as the window's list computes it, of each motion in each plane: the angle in
+// 0..360 degrees, its rate and acceleration those of the motion at every frame that has one, also
+// where the angle passes 0/360 degrees.
+TEST(AngleCurve, RateAndAccelerationFollowTheMotionThroughZeroDegrees) {
+  constexpr int kFrames = 120;
+  constexpr double kTolerance = 1e-3;  // radians per frame; float points, acos near 0 and 180
+  for (const AngleMotion& motion : kMotions) {
+    for (const AngleLayout& layout : kLayouts) {
+      SCOPED_TRACE(std::string(motion.name) + ", plane " + std::to_string(layout.plane));
+      StickFigureDocument d(kFrames);
+      AngleSequencePair* angle = MakeTurningAngle(d, layout.turn, motion.phi);
+      WinkelListe list;
+      list.CreateEntries(d.doc.ObjectSequences()->Figure(), 1, 0, true);
+      ASSERT_EQ(list.Curves().size(), 1u);
+      WinkelZeichnen& curve = *list.Select(angle);
+      list.ComputeAll(0, layout.plane);
+      // The side the angle is measured from decides its sign.
+      const double side = std::fabs(Turned(curve.Values()[9] - motion.phi(10))) < 0.01 ? 1 : -1;
+      for (int f = 1; f <= kFrames; ++f) {
+        const float v = curve.Values()[f - 1];
+        ASSERT_GE(v, 0.0f) << f;
+        ASSERT_LT(v, 2.0 * std::numbers::pi) << f;
+        ASSERT_NEAR(Turned(v - side * motion.phi(f)), 0.0, kTolerance) << f;
+      }
+      for (int order : {1, 2}) {
+        list.ComputeAll(order, layout.plane);
+        const auto& truth = order == 1 ? motion.rate : motion.acceleration;
+        int values = 0;
+        for (int f = 1; f <= kFrames; ++f) {
+          const float v = curve.Values()[f - 1];
+          if (v == M) continue;
+          ++values;
+          ASSERT_NEAR(v, side * truth(f), kTolerance) << "order " << order << ", frame " << f;
+        }
+        // Only the frames at the ends have no value.
+        EXPECT_EQ(values, kFrames - 4 * order);
+      }
+    }
+  }
+}
+
+// The angle curve is not drawn across 0/360 degrees: it breaks there as at a gap, also where the
+// plot is far denser than its pixels, and the jump is not hit.
+TEST(AngleCurve, TheDrawnAngleBreaksWhereItPassesZeroDegrees) {
+  struct Case {
+    const char* name;
+    int frames;
+    double step;  // degrees a frame
+    PlotMapping map;
+  };
+  // 100 pixels a turn, upwards.
+  const float sy = static_cast<float>(-100.0 / (2.0 * std::numbers::pi));
+  const Case cases[] = {
+      {"one pixel a frame", 200, 7.0, {0, 110, 1.0f, sy, 0.0f, 0.0f}},
+      {"fifty frames a pixel", 40000, 0.05, {0, 110, 0.02f, sy, 0.0f, 0.0f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StickFigureDocument d(c.frames);
+    const double step = c.step;
+    MakeTurningAngle(d, TurnPlane::kXZ, [step](int f) { return (1.5 + step * f) * kDegree; });
+    WinkelListe list;
+    list.CreateEntries(d.doc.ObjectSequences()->Figure(), 1, 0, true);
+    list.ComputeAll(0, 2);
+    const WinkelZeichnen& curve = *list.Curves()[0];
+    RecordingPlotCanvas canvas;
+    curve.Draw(canvas, c.map);
+    const auto lines = canvas.Of("polyline");
+    const int turns = static_cast<int>((1.5 + step * c.frames) / 360.0);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(turns + 1));
+    for (const PlotCall& line : lines)
+      for (std::size_t i = 3; i < line.v.size(); i += 2)
+        EXPECT_LT(std::abs(line.v[i] - line.v[i - 2]), 25) << "a step across the plot";
+    // Midway up the jump, between the frames before and after the wrap: nothing there.
+    int wrap = 1;
+    while (curve.Values()[wrap] > curve.Values()[wrap - 1]) ++wrap;
+    EXPECT_FALSE(
+        curve.HitTest(wrap + 0.5f, static_cast<float>(std::numbers::pi), c.map.sx, c.map.sy));
+    EXPECT_TRUE(curve.HitTest(wrap, curve.Values()[wrap - 1], c.map.sx, c.map.sy));
+  }
 }
 
 TEST(CurveParameters, QuantityCodesChooseListOrderModeAndPlane) {

@@ -5,21 +5,26 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <numbers>
 #include <set>
 #include <utility>
 
 #include "analysis/analysis_ids.h"
-#include "analysis/series/anlwinobjseq.h"
+#include "analysis/curves/curvelists.h"
+#include "analysis/import/importliste.h"
 #include "analysis/plot/axes.h"
+#include "analysis/series/anlwinobjseq.h"
 #include "analysis/ui/qtplotcanvas.h"
 #include "analysis/units.h"
-#include "analysis/import/importliste.h"
 #include "analysis_test_util.h"
 #include "common/temp_dir.h"
 #include "daq_test_util.h"
 #include "platform/message_service.h"
 #include "platform/strings.h"
+#include "stick_figures.h"
 
 namespace {
 
@@ -92,19 +97,69 @@ TEST(PlotPicture, AxesAndTenSeriesOfAWalkingLikeMotion) {
   EXPECT_GT(black, (kHeight - 2 * axes.yMargin) * 9 / 10);
 }
 
+// A series drawn segment by segment between its missing values and breaks, and where its
+// stretches begin and end.
+struct EverySegment {
+  QImage image;
+  std::set<std::pair<int, int>> ends;
+};
+
+EverySegment DrawEverySegment(const std::vector<float>& v, const PlotMapping& map,
+                              const std::vector<std::int32_t>& breaks) {
+  EverySegment full{White(), {}};
+  QPainter painter(&full.image);
+  QtPlotCanvas canvas(painter);
+  std::vector<PlotPoint> run;
+  auto flush = [&] {
+    if (run.size() > 1) canvas.Polyline(run, Pen{kBlack, 1, kPenSolid});
+    if (!run.empty()) {
+      full.ends.insert({run.front().x, run.front().y});
+      full.ends.insert({run.back().x, run.back().y});
+    }
+    run.clear();
+  };
+  for (int i = 0; i < static_cast<int>(v.size()); ++i) {
+    if (v[i] == kMissingValue || std::binary_search(breaks.begin(), breaks.end(), i)) flush();
+    if (v[i] != kMissingValue)
+      run.push_back({map.PixelX(static_cast<float>(i + 1)), map.PixelY(v[i])});
+  }
+  flush();
+  return full;
+}
+
+// The drawn picture is that of every segment, in any colour.
+void ExpectSamePicture(const QImage& drawn, const EverySegment& full) {
+  const int painted = CountColour(full.image, kBlack);
+  EXPECT_GT(painted, 1000);
+  // Qt's rasteriser leaves out a polyline's first or last point or not depending on the segment
+  // there (one of no length is left out), and does not set every pixel of a long path exactly
+  // as it sets a shorter one: a pixel may differ where a stretch begins or ends, and one or two
+  // elsewhere, never a column's span.
+  int differ = 0, elsewhere = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      if ((drawn.pixel(x, y) != qRgb(255, 255, 255)) !=
+          (full.image.pixel(x, y) != qRgb(255, 255, 255))) {
+        ++differ;
+        elsewhere += !full.ends.count({x, y});
+      }
+  EXPECT_LE(elsewhere, 2) << "of " << painted;
+  EXPECT_LE(differ, 2 + static_cast<int>(full.ends.size()) / 50) << "of " << painted;
+}
+
 // Dense curves, with and without missing values (single ones, bursts, lone values between them,
 // some on column borders), drawn each pixel column once must leave the same picture as drawing
 // every segment of every stretch between missing values.
 TEST(PlotPicture, ADenseCurveLeavesThePictureOfAllItsSegments) {
   struct Case {
     int n;
-    float sx;  // pixels per frame
+    float sx;          // pixels per frame
     int missingEvery;  // 0: none
   };
   for (const Case c : {Case{200000, 0.005f, 0}, Case{200000, 0.005f, 50}, Case{8000, 0.125f, 9},
                        Case{40000, 0.025f, 23}}) {
-    SCOPED_TRACE(testing::Message() << c.n << " frames, " << c.sx << " px each, missing every "
-                                    << c.missingEvery);
+    SCOPED_TRACE(testing::Message()
+                 << c.n << " frames, " << c.sx << " px each, missing every " << c.missingEvery);
     std::vector<float> v(c.n);
     const PlotMapping map{100, 700, c.sx, -1.0f, 0.0f, 0.0f};
     unsigned seed = 12345;
@@ -118,50 +173,62 @@ TEST(PlotPicture, ADenseCurveLeavesThePictureOfAllItsSegments) {
         std::fill(v.begin() + b, v.begin() + b + 5, kMissingValue);  // a burst, a lone value
         std::fill(v.begin() + b + 6, v.begin() + b + 12, kMissingValue);
       }
-    QImage reduced = White(), full = White();
+    QImage reduced = White();
     {
       QPainter painter(&reduced);
       QtPlotCanvas canvas(painter);
       TestKurve(v).DrawPolyline(canvas, map, c.n, nullptr);
     }
-    std::set<std::pair<int, int>> ends;  // where stretches begin and end
+    const EverySegment full = DrawEverySegment(v, map, {});
+    if (c.missingEvery == 50) reduced.save(QString(ZORVAT_BUILD_DIR) + "/analysis_dense_curve.png");
+    ExpectSamePicture(reduced, full);
+  }
+}
+
+// An angle turning through 0/360 degrees several times: dense or not, its curve breaks at each
+// pass as at a gap, and the dense one leaves the picture of every segment between the passes.
+TEST(PlotPicture, AnAngleCurveBreaksWherePassingZeroDegrees) {
+  struct Case {
+    int n;
+    float sx;
+    double degreesPerFrame;
+  };
+  for (const Case c : {Case{40000, 0.025f, 0.03}, Case{500, 2.0f, 4.0}}) {
+    SCOPED_TRACE(testing::Message() << c.n << " frames");
+    StickFigureDocument d(c.n);
+    const double step = c.degreesPerFrame;
+    MakeTurningAngle(d, TurnPlane::kXY,
+                     [step](int f) { return (1.5 + step * f) * std::numbers::pi / 180.0; });
+    WinkelListe list;
+    list.CreateEntries(d.doc.ObjectSequences()->Figure(), 1, 0, true);
+    list.ComputeAll(0, 1);
+    const WinkelZeichnen& curve = *list.Curves()[0];
+    // A turn is 600 pixels high.
+    const float sy = static_cast<float>(-600.0 / (2.0 * std::numbers::pi));
+    const PlotMapping map{100, 700, c.sx, sy, 0.0f, 0.0f};
+    QImage drawn = White();
     {
-      QPainter painter(&full);
+      QPainter painter(&drawn);
       QtPlotCanvas canvas(painter);
-      std::vector<PlotPoint> run;
-      auto flush = [&] {
-        if (run.size() > 1) canvas.Polyline(run, Pen{kBlack, 1, kPenSolid});
-        if (!run.empty()) {
-          ends.insert({run.front().x, run.front().y});
-          ends.insert({run.back().x, run.back().y});
-        }
-        run.clear();
-      };
-      for (int i = 0; i < c.n; ++i) {
-        if (v[i] == kMissingValue)
-          flush();
-        else
-          run.push_back({map.PixelX(static_cast<float>(i + 1)), map.PixelY(v[i])});
-      }
-      flush();
+      curve.Draw(canvas, map);
     }
-    if (c.missingEvery == 50)
-      reduced.save(QString(ZORVAT_BUILD_DIR) + "/analysis_dense_curve.png");
-    const int drawn = CountColour(full, kBlack);
-    EXPECT_GT(drawn, 10000);
-    // Qt's rasteriser leaves out a polyline's first or last point or not depending on the segment
-    // there (one of no length is left out), and does not set every pixel of a long path exactly
-    // as it sets a shorter one: a pixel may differ where a stretch begins or ends, and one or two
-    // elsewhere, never a column's span.
-    int differ = 0, elsewhere = 0;
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x)
-        if (reduced.pixel(x, y) != full.pixel(x, y)) {
-          ++differ;
-          elsewhere += !ends.count({x, y});
-        }
-    EXPECT_LE(elsewhere, 2) << "of " << drawn;
-    EXPECT_LE(differ, 2 + static_cast<int>(ends.size()) / 50) << "of " << drawn;
+    drawn.save(QString(ZORVAT_BUILD_DIR) + "/analysis_angle_curve_" + QString::number(c.n) +
+               ".png");
+    const std::vector<float> v(curve.Values(), curve.Values() + c.n);
+    std::vector<std::int32_t> passes;
+    for (int i = 1; i < c.n; ++i)
+      if (std::fabs(v[i] - v[i - 1]) > std::numbers::pi) passes.push_back(i);
+    ASSERT_EQ(passes.size(), static_cast<std::size_t>((1.5 + step * c.n) / 360.0));
+    const EverySegment full = DrawEverySegment(v, map, passes);
+    ExpectSamePicture(drawn, full);
+    // No column is drawn from the top of a turn to its bottom.
+    const ColorValue colour = curve.DrawingColor();
+    for (int x = 0; x < kWidth; ++x) {
+      int column = 0;
+      for (int y = 0; y < kHeight; ++y)
+        column += drawn.pixel(x, y) == qRgb(RedOf(colour), GreenOf(colour), BlueOf(colour));
+      ASSERT_LT(column, 100) << x;
+    }
   }
 }
 

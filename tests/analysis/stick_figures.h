@@ -116,3 +116,34 @@ inline void MakeSpiral(StickFigureDocument& d, int n, int connections) {
     d.Connect(a, b, Rgb(static_cast<std::uint8_t>(40 + 5 * k), 0, 160));
   }
 }
+
+// The plane in which an arm of MakeTurningAngle turns.
+enum class TurnPlane { kXY, kXZ, kYZ };
+
+// An angle at a vertex in the origin between a fixed arm of length 10 along x (along y for YZ)
+// and an arm of length 10 turned from it by phi(frame) radians in the plane. Its angle in that
+// plane, and its full angle, is phi or -phi (by the measuring side) modulo a full turn.
+template <class Phi>
+AngleSequencePair* MakeTurningAngle(StickFigureDocument& d, TurnPlane plane, Phi phi) {
+  const int first = static_cast<int>(d.points.size());
+  d.Track([](int) { return std::array<float, 3>{0, 0, 0}; });
+  d.Track([plane](int) {
+    return plane == TurnPlane::kYZ ? std::array<float, 3>{0, 10, 0}
+                                   : std::array<float, 3>{10, 0, 0};
+  });
+  d.Track([plane, phi](int f) {
+    const auto c = static_cast<float>(10 * std::cos(phi(f)));
+    const auto s = static_cast<float>(10 * std::sin(phi(f)));
+    switch (plane) {
+      case TurnPlane::kXY:
+        return std::array<float, 3>{c, s, 0};
+      case TurnPlane::kXZ:
+        return std::array<float, 3>{c, 0, s};
+      default:
+        return std::array<float, 3>{0, c, s};
+    }
+  });
+  StickFigure& figure = d.doc.ObjectSequences()->Figure();
+  return figure.CreateAngle(d.Connect(first + 1, first, Rgb(200, 0, 0)),
+                            d.Connect(first, first + 2, Rgb(0, 0, 200)), std::nullopt);
+}

@@ -79,7 +79,9 @@ class TestDocument : public Document {
   void UpdateObjectModel(int) override {}
 
   void RecalcObjectSequences(int frame) override { objects_->ComputeWorldPoints(frame); }
-  void RecalcAllFrames() override { objects_->PlaceModelPoints(0); }
+  void RecalcAllFrames(const std::vector<WrittenWorldPoint>& points) override {
+    objects_->PlaceWrittenPoints(points);
+  }
 
   // Clamps to the shortest sequence and has the views show the frame.
   int EvGoToFrame(int frame) override {
