@@ -452,10 +452,12 @@ void ZorvatrackApp::EndHelpCursor() {
   if (mainWindow_) actions_.UpdateAll();
 }
 
-bool ZorvatrackApp::ClaimKey(QObject*, QKeyEvent* key) {
+bool ZorvatrackApp::ClaimKey(QObject* receiver, QKeyEvent* key) {
   if (QApplication::activeModalWidget()) return false;
   if (IsKey(key, Qt::Key_F1)) return true;
-  if (IsKey(key, Qt::Key_Escape)) return contextHelp_.IsOn();
+  if (IsKey(key, Qt::Key_Escape))
+    return contextHelp_.IsOn() ||
+           (docManager_ && docManager_->Playing() && InMainWindow(receiver, mainWindow_.get()));
   if (IsKey(key, Qt::Key_Delete) && key->modifiers() == Qt::NoModifier)
     return frameField_ && QApplication::focusWidget() == frameField_;
   return false;
@@ -488,7 +490,9 @@ bool ZorvatrackApp::ProcessAppMsg(QObject* receiver, QKeyEvent* key) {
   if (IsKey(key, Qt::Key_Escape)) {
     AppDecision decision = contextHelp_.Esc();
     Apply(decision);
-    return decision.consumed;
+    // Esc stops the play as it stops tracking; only when nothing plays does it reach the image
+    // view, which deletes the current point of the frame it shows.
+    return decision.consumed || (docManager_ && docManager_->StopPlaying());
   }
   if (IsKey(key, Qt::Key_Return) || IsKey(key, Qt::Key_Enter)) {
     if (!frameField_) return false;

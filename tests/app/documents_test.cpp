@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTreeView>
 #include <QtTest/QTest>
 
@@ -18,6 +19,7 @@
 
 #include "app/mydocmanager.h"
 #include "app/resource.h"
+#include "app/sequencelist.h"
 #include "app/ui/curseqdlg.h"
 #include "app/ui/mdiclient.h"
 #include "app/ui/resourcewindow.h"
@@ -356,6 +358,44 @@ TEST_F(Documents, OpenDialogShowsEverySupportedFileFromHomeThenTheLastFolder) {
   EXPECT_NE(app_->GetActiveDocument(), nullptr);
   EXPECT_TRUE(fs::equivalent(choosers.asked[1].start.toStdString(), dir_ / "takes"))
       << choosers.asked[1].start.toStdString();
+}
+
+// The first filter of both open dialogs shows every kind of file the document manager opens by
+// name, the two raw camera formats included; the document and camera lists only where they open
+// a document (Load Multiple adds one sequence).
+TEST(OpenDialogFilters, AllSupportedShowsEveryKindTheDocumentManagerOpens) {
+  struct Case {
+    const char* file;
+    SequenceKind kind;
+  };
+  const Case cases[] = {
+      {"jump.bld", SequenceKind::kBld},   {"take.vraw", SequenceKind::kVraw},
+      {"take.vr2", SequenceKind::kVr2},   {"walk.avi", SequenceKind::kVideo},
+      {"walk.mov", SequenceKind::kVideo}, {"walk.mp4", SequenceKind::kVideo},
+      {"walk.mpg", SequenceKind::kVideo}, {"walk.wmv", SequenceKind::kVideo},
+      {"walk.qt", SequenceKind::kVideo},  {"jump.rsc", SequenceKind::kList},
+      {"cams.par", SequenceKind::kList},
+  };
+  auto allSupported = [](int filters) {
+    const QString first = platform::QtFileFilter(platform::LoadString(filters)).split(";;")[0];
+    EXPECT_TRUE(first.startsWith("All Supported Media Files (")) << first.toStdString();
+    const QString patterns = first.mid(first.indexOf('(') + 1).chopped(1);
+    return patterns.split(' ', Qt::SkipEmptyParts);
+  };
+  auto shows = [](const QStringList& patterns, const char* file) {
+    for (const QString& pattern : patterns)
+      if (QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern))
+              .match(file)
+              .hasMatch())
+        return true;
+    return false;
+  };
+  const QStringList load = allSupported(32503), multiple = allSupported(32505);
+  for (const Case& c : cases) {
+    ASSERT_EQ(KindOfFile(FileName(c.file), false), c.kind) << c.file;
+    EXPECT_TRUE(shows(load, c.file)) << c.file;
+    EXPECT_EQ(shows(multiple, c.file), c.kind != SequenceKind::kList) << c.file;
+  }
 }
 
 TEST_F(Documents, NewWindowsOpenWhollyInsideTheClientArea) {
