@@ -134,6 +134,8 @@ ZorvatrackApp::ZorvatrackApp() : docManager_(new (std::nothrow) MyDocManager) {
   keys_.SetHook([this](QObject* receiver, QKeyEvent* key) { return ProcessAppMsg(receiver, key); });
   keys_.SetClaim([this](QObject* receiver, QKeyEvent* key) { return ClaimKey(receiver, key); });
   keys_.SetReleaseHook([this](QObject*, QKeyEvent* key) {
+    releasedKey_ = key->key();
+    releasedAt_ = key->timestamp();
     if (IsKey(key, Qt::Key_F1) && !key->isAutoRepeat()) f1Down_ = false;
     return false;
   });
@@ -463,7 +465,25 @@ bool ZorvatrackApp::ClaimKey(QObject* receiver, QKeyEvent* key) {
   return false;
 }
 
+bool ZorvatrackApp::KeyStillInItsWindow(QObject* receiver, const QKeyEvent* key) {
+  auto* widget = qobject_cast<QWidget*>(receiver);
+  QWidget* window = widget ? widget->window() : nullptr;
+  // The keyboard's repeat releases and presses the key at one instant; the toolkit does not
+  // always mark such a press as a repeat, a person's new press never comes at that instant
+  // (events made up without a time carry 0).
+  const bool repeat = key->isAutoRepeat() || (key->timestamp() != 0 && key->key() == releasedKey_ &&
+                                              key->timestamp() == releasedAt_);
+  if (!repeat) {
+    heldKey_ = key->key();
+    keyWindow_ = window;
+    return true;
+  }
+  // A window closed since (its pointer is cleared) or another one: the repeat is not for it.
+  return key->key() == heldKey_ && keyWindow_ && keyWindow_ == window;
+}
+
 bool ZorvatrackApp::ProcessAppMsg(QObject* receiver, QKeyEvent* key) {
+  if (!KeyStillInItsWindow(receiver, key)) return true;
   if (QApplication::activeModalWidget()) return false;
   auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
 
