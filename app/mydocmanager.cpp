@@ -279,6 +279,17 @@ bool MyDocManager::IdlePlay() {
   return true;
 }
 
+bool MyDocManager::Playing() const {
+  Resource* doc = PlayableDocument();
+  return doc && doc->playing;
+}
+
+bool MyDocManager::StopPlaying() {
+  if (!Playing()) return false;
+  CmPlayer(player::kStop);
+  return true;
+}
+
 void MyDocManager::CeAddToClipVideo(platform::CommandEnabler& ce) {
   Resource* doc = PlayableDocument();
   const bool printing = g_App && g_App->PrintCounter() != 0;

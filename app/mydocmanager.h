@@ -33,6 +33,11 @@ class MyDocManager : public platform::CommandTarget {
 
   // One playback step while the message queue is empty; true asks for more idle time.
   bool IdlePlay();
+  // The active document plays. Esc then stops the play (StopPlaying) instead of reaching the
+  // image view, where it would delete the point of whichever frame is showing.
+  bool Playing() const;
+  // Stops the active document's play as Stop does; false when nothing played.
+  bool StopPlaying();
 
   // Opens file as a document (no dialog): the work of Load Image Sequence after the choice.
   // Returns the document, or null when loading failed (the reason was shown).

@@ -134,6 +134,8 @@ ZorvatrackApp::ZorvatrackApp() : docManager_(new (std::nothrow) MyDocManager) {
   keys_.SetHook([this](QObject* receiver, QKeyEvent* key) { return ProcessAppMsg(receiver, key); });
   keys_.SetClaim([this](QObject* receiver, QKeyEvent* key) { return ClaimKey(receiver, key); });
   keys_.SetReleaseHook([this](QObject*, QKeyEvent* key) {
+    releasedKey_ = key->key();
+    releasedAt_ = key->timestamp();
     if (IsKey(key, Qt::Key_F1) && !key->isAutoRepeat()) f1Down_ = false;
     return false;
   });
@@ -452,16 +454,36 @@ void ZorvatrackApp::EndHelpCursor() {
   if (mainWindow_) actions_.UpdateAll();
 }
 
-bool ZorvatrackApp::ClaimKey(QObject*, QKeyEvent* key) {
+bool ZorvatrackApp::ClaimKey(QObject* receiver, QKeyEvent* key) {
   if (QApplication::activeModalWidget()) return false;
   if (IsKey(key, Qt::Key_F1)) return true;
-  if (IsKey(key, Qt::Key_Escape)) return contextHelp_.IsOn();
+  if (IsKey(key, Qt::Key_Escape))
+    return contextHelp_.IsOn() ||
+           (docManager_ && docManager_->Playing() && InMainWindow(receiver, mainWindow_.get()));
   if (IsKey(key, Qt::Key_Delete) && key->modifiers() == Qt::NoModifier)
     return frameField_ && QApplication::focusWidget() == frameField_;
   return false;
 }
 
+bool ZorvatrackApp::KeyStillInItsWindow(QObject* receiver, const QKeyEvent* key) {
+  auto* widget = qobject_cast<QWidget*>(receiver);
+  QWidget* window = widget ? widget->window() : nullptr;
+  // The keyboard's repeat releases and presses the key at one instant; the toolkit does not
+  // always mark such a press as a repeat, a person's new press never comes at that instant
+  // (events made up without a time carry 0).
+  const bool repeat = key->isAutoRepeat() || (key->timestamp() != 0 && key->key() == releasedKey_ &&
+                                              key->timestamp() == releasedAt_);
+  if (!repeat) {
+    heldKey_ = key->key();
+    keyWindow_ = window;
+    return true;
+  }
+  // A window closed since (its pointer is cleared) or another one: the repeat is not for it.
+  return key->key() == heldKey_ && keyWindow_ && keyWindow_ == window;
+}
+
 bool ZorvatrackApp::ProcessAppMsg(QObject* receiver, QKeyEvent* key) {
+  if (!KeyStillInItsWindow(receiver, key)) return true;
   if (QApplication::activeModalWidget()) return false;
   auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
 
@@ -488,7 +510,9 @@ bool ZorvatrackApp::ProcessAppMsg(QObject* receiver, QKeyEvent* key) {
   if (IsKey(key, Qt::Key_Escape)) {
     AppDecision decision = contextHelp_.Esc();
     Apply(decision);
-    return decision.consumed;
+    // Esc stops the play as it stops tracking; only when nothing plays does it reach the image
+    // view, which deletes the current point of the frame it shows.
+    return decision.consumed || (docManager_ && docManager_->StopPlaying());
   }
   if (IsKey(key, Qt::Key_Return) || IsKey(key, Qt::Key_Enter)) {
     if (!frameField_) return false;

@@ -6,6 +6,7 @@
 // time and opens the help. ProgramMain runs start-up and shutdown in their fixed order.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -122,6 +123,10 @@ class ZorvatrackApp : public QObject, public platform::CommandTarget, public App
   void DockToolbar();
   void BuildToolbar(QToolBar* bar, bool omitLoad);
   bool ClaimKey(QObject* receiver, QKeyEvent* key);
+  // False for the repeat of a key held down since before its window opened: Enter held to pass
+  // one dialog must not go on to answer the next ones (the other videos' properties, the
+  // frame-rate question and "Video-Frequences") before the user sees them.
+  bool KeyStillInItsWindow(QObject* receiver, const QKeyEvent* key);
   bool FilterCommand(int id);
   void Apply(const AppDecision& decision);
   bool OpenHelp(const std::string& page, const std::string& anchor = std::string());
@@ -136,6 +141,10 @@ class ZorvatrackApp : public QObject, public platform::CommandTarget, public App
   ContextHelpState contextHelp_;
   bool helpCursorShown_ = false;
   bool f1Down_ = false;
+  int heldKey_ = 0;              // the key last pressed (not repeated)
+  QPointer<QWidget> keyWindow_;  // the window it was pressed in
+  int releasedKey_ = 0;          // the key last released, and when
+  unsigned long long releasedAt_ = 0;
   FrameScrollBar* frameSlider_ = nullptr;
   FrameEdit* frameField_ = nullptr;
   std::unique_ptr<MyDocManager> docManager_;

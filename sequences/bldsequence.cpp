@@ -10,6 +10,7 @@
 
 #include "base/messages.h"
 #include "platform/files.h"
+#include "sequences/framefilecheck.h"
 #include "sequences/sequences_ids.h"
 
 namespace {
@@ -81,11 +82,15 @@ bool BldFrameSequence::Open() {
     Close();
     return false;
   }
+  // The description's own FRAMES entry is still in fsData for the check.
+  const FS_Data described = fsData;
   fsData.frames = static_cast<std::int32_t>(frames);
   if (!CreateFrameBitmap()) {
     Close();
     return false;
   }
+  DSCParser description = OpenDescription(fileName.Path());
+  WarnOfFrameFileDisagreement(path, description, described, size);
   nextFrame_ = 1;
   held_ = 0;
   MarkOpened();

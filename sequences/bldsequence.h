@@ -20,7 +20,9 @@ class BldFrameSequence : public FrameSequence {
   // Reads the description, opens the frame file and counts its whole frames (an incomplete tail
   // is ignored). False after a message: the description's, or 31091 when the frame file cannot
   // be opened, 31092 when it holds no complete frame, 31093 when there is no memory for the
-  // working bitmap.
+  // working bitmap. A file that opens but does not agree with its description (bytes beyond the
+  // whole frames, another frame count than FRAMES, a number that is not wholly one) opens with
+  // the warning of FrameFileDisagreement.
   bool Open() override;
   void Close() override;
   const CDIB* ReadFrame(int number, bool force = false) override;

@@ -53,12 +53,16 @@ void FS_Data::StoreDefaults() const {
 float DefaultUnits() { return SettingOrOne(key::kDefaultUnits); }
 float DefaultRatio() { return SettingOrOne(key::kDefaultRatio); }
 
-bool ReadDSC(FS_Data& data, const std::string& seqPath) {
-  const std::string dscPath = Companion(seqPath, "DSC");
-  DSCParser parser(dscPath);
+DSCParser OpenDescription(const std::string& seqPath) {
+  DSCParser parser(Companion(seqPath, "DSC"));
   if (!parser.IsOpen()) parser = DSCParser(Companion(seqPath, "PAR"));
+  return parser;
+}
+
+bool ReadDSC(FS_Data& data, const std::string& seqPath) {
+  DSCParser parser = OpenDescription(seqPath);
   if (!parser.IsOpen()) {
-    ErrorMessage(seqid::kDscErrorCaption, seqid::kDscCannotOpen, dscPath);
+    ErrorMessage(seqid::kDscErrorCaption, seqid::kDscCannotOpen, Companion(seqPath, "DSC"));
     return false;
   }
   const std::string& shownName = parser.Path();

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/dscparser.h"
+
 struct FS_Data {
   static constexpr int kGreyColours = 256;
   static constexpr int kTrueColours = 16777216;
@@ -41,6 +43,10 @@ struct FS_Data {
 // there are no settings).
 float DefaultUnits();
 float DefaultRatio();
+
+// The description file of the sequence file seqPath: the file of the same name with extension
+// "DSC" (any case), else "PAR". Not open when neither is there.
+DSCParser OpenDescription(const std::string& seqPath);
 
 // Reads the whole description of the sequence file seqPath: the file of the same name with
 // extension "DSC" (any case), else "PAR". On failure shows the message (caption 31000: 31001 not

@@ -334,4 +334,50 @@ TEST_F(ActiveDocument, EscAndDeleteInAnyPanelFieldKeepThePointAndGiveTheViewTheK
   EXPECT_EQ(PointAt(s, 1), nullptr);
 }
 
+TEST_F(ActiveDocument, EscDuringPlayStopsThePlayAndKeepsEveryPoint) {
+  WriteDiscBld(dir_ / "disc.bld", 80, 60);
+  ASSERT_NO_FATAL_FAILURE(Start(dir_ / "disc.bld"));
+  ResObjectSequence* s = SetObject(80, 60);
+  ASSERT_NE(s, nullptr);
+  for (int frame = 1; frame < kFrames; ++frame) Key(Qt::Key_F5);  // tracked to the last frame
+  SubObjectSequence* sub = objdoc::SubsOf(*doc_->Sequence(0)).Find(s->number);
+  ASSERT_NE(sub, nullptr);
+  ASSERT_EQ(sub->Count(), kFrames) << "a point on every frame";
+  Key(Qt::Key_F2);  // wraps to frame 1
+
+  view_->setFocus();
+  Key(Qt::Key_P, Qt::ControlModifier);
+  ASSERT_TRUE(doc_->playing);
+  for (int i = 0; i < 3; ++i) app_->IdleAction(0);
+  Key(Qt::Key_Escape);
+  const int shown = doc_->CurrentFrame();
+  EXPECT_FALSE(doc_->playing) << "Esc stops the play";
+  EXPECT_GT(shown, 1);
+  EXPECT_EQ(sub->Count(), kFrames) << "and deletes no point";
+  EXPECT_NE(PointAt(s, shown), nullptr);
+  app_->IdleAction(0);
+  EXPECT_EQ(doc_->CurrentFrame(), shown) << "the play stays stopped";
+
+  // With the graph in front Esc stops the play as well.
+  Key(Qt::Key_P, Qt::ControlModifier);
+  ASSERT_TRUE(doc_->playing);
+  auto* xt = app_->Toolbar()->findChild<TFlatButtonGadget*>("25301");
+  ASSERT_NE(xt, nullptr);
+  Click(xt);
+  AnlWinLayout* layout = app_->MDIClient()->ActiveAnalysisLayout();
+  ASSERT_NE(layout, nullptr);
+  Click(layout->Window2D(), QPoint(layout->Window2D()->width() / 2, 20));
+  Key(Qt::Key_Escape);
+  EXPECT_FALSE(doc_->playing);
+  EXPECT_EQ(sub->Count(), kFrames);
+
+  // Once nothing plays, Esc in the image view deletes the point of the frame it shows, as ever.
+  app_->MDIClient()->setActiveSubWindow(ChildOf(view_));
+  Click(view_->viewport(), ViewPoint(20, 20));
+  const int now = doc_->CurrentFrame();
+  Key(Qt::Key_Escape);
+  EXPECT_EQ(PointAt(s, now), nullptr);
+  EXPECT_EQ(sub->Count(), kFrames - 1);
+}
+
 }  // namespace

@@ -1,24 +1,32 @@
 // Documents in the running program: loading frame files, document files and camera lists,
 // playback through the player commands and idle time, the frame display, clip videos and layout.
+#include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QTreeView>
 #include <QtTest/QTest>
 
 #include <cstdlib>
+#include <fstream>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "app/mydocmanager.h"
 #include "app/resource.h"
+#include "app/sequencelist.h"
 #include "app/ui/curseqdlg.h"
+#include "app/ui/framespersecond.h"
 #include "app/ui/mdiclient.h"
 #include "app/ui/resourcewindow.h"
 #include "app/ui/viewlayoutwindow.h"
@@ -37,8 +45,10 @@
 #include "platform/message_service.h"
 #include "platform/strings.h"
 #include "platform/ui/choosers.h"
+#include "platform/ui/table_dialog.h"
 #include "sequences/avisequence.h"
 #include "sequences/framesequence.h"
+#include "sequences/ui/avidlg.h"
 #include "sequences/ui/playercontrols.h"
 
 namespace fs = std::filesystem;
@@ -356,6 +366,206 @@ TEST_F(Documents, OpenDialogShowsEverySupportedFileFromHomeThenTheLastFolder) {
   EXPECT_NE(app_->GetActiveDocument(), nullptr);
   EXPECT_TRUE(fs::equivalent(choosers.asked[1].start.toStdString(), dir_ / "takes"))
       << choosers.asked[1].start.toStdString();
+}
+
+// The first filter of both open dialogs shows every kind of file the document manager opens by
+// name, the two raw camera formats included; the document and camera lists only where they open
+// a document (Load Multiple adds one sequence).
+TEST(OpenDialogFilters, AllSupportedShowsEveryKindTheDocumentManagerOpens) {
+  struct Case {
+    const char* file;
+    SequenceKind kind;
+  };
+  const Case cases[] = {
+      {"jump.bld", SequenceKind::kBld},   {"take.vraw", SequenceKind::kVraw},
+      {"take.vr2", SequenceKind::kVr2},   {"walk.avi", SequenceKind::kVideo},
+      {"walk.mov", SequenceKind::kVideo}, {"walk.mp4", SequenceKind::kVideo},
+      {"walk.mpg", SequenceKind::kVideo}, {"walk.wmv", SequenceKind::kVideo},
+      {"walk.qt", SequenceKind::kVideo},  {"jump.rsc", SequenceKind::kList},
+      {"cams.par", SequenceKind::kList},
+  };
+  auto allSupported = [](int filters) {
+    const QString first = platform::QtFileFilter(platform::LoadString(filters)).split(";;")[0];
+    EXPECT_TRUE(first.startsWith("All Supported Media Files (")) << first.toStdString();
+    const QString patterns = first.mid(first.indexOf('(') + 1).chopped(1);
+    return patterns.split(' ', Qt::SkipEmptyParts);
+  };
+  auto shows = [](const QStringList& patterns, const char* file) {
+    for (const QString& pattern : patterns)
+      if (QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern))
+              .match(file)
+              .hasMatch())
+        return true;
+    return false;
+  };
+  const QStringList load = allSupported(32503), multiple = allSupported(32505);
+  for (const Case& c : cases) {
+    ASSERT_EQ(KindOfFile(FileName(c.file), false), c.kind) << c.file;
+    EXPECT_TRUE(shows(load, c.file)) << c.file;
+    EXPECT_EQ(shows(multiple, c.file), c.kind != SequenceKind::kList) << c.file;
+  }
+}
+
+// Cameras recorded by separate devices at their own rates: frame N of the document is frame N
+// of every camera, so the views show different instants unless the user sets one rate. Opening
+// such a document asks once, naming the lowest and highest rates the videos report; Yes opens
+// "Video-Frequences" with them, No keeps the lowest; equal rates ask nothing. Each video shows
+// its own properties dialog first, every time the list is opened.
+TEST_F(Documents, CamerasOfDifferentRatesAskForOneRateWhenTheDocumentOpens) {
+  struct Case {
+    const char* what;
+    std::vector<int> rates;
+    const char* list;  // extension of the list file
+    int answer;        // 0: no question
+    float rate;        // the document's rate afterwards
+    const char* lowest;
+    const char* highest;
+  };
+  const Case cases[] = {
+      {"two cameras in a camera list, No", {25, 30}, "par", platform::kIdNo, 25.0f, "25", "30"},
+      {"three in a document file, Yes",
+       {100, 50, 120},
+       "rsc",
+       platform::kIdYes,
+       100.0f,
+       "50",
+       "120"},
+      {"four in a camera list, Yes",
+       {100, 100, 50, 120},
+       "par",
+       platform::kIdYes,
+       100.0f,
+       "50",
+       "120"},
+      {"equal rates", {50, 50}, "rsc", 0, 50.0f, nullptr, nullptr},
+  };
+  app_->InitInstance();  // with the videos' properties dialog, as the program starts
+  // The user's answers to the dialogs, in the order they come.
+  std::vector<std::string> properties;
+  std::string lowest, highest;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* video = qobject_cast<AviPropertiesDlg*>(modal)) {
+      properties.push_back(video->Control(20201)->property("title").toString().toStdString());
+      video->ControlAs<QPushButton>(1)->click();
+    } else if (auto* rate = qobject_cast<FramesPerSecondDlg*>(modal)) {
+      EXPECT_EQ(rate->windowTitle(), "Video-Frequences");
+      lowest = rate->ControlAs<QLabel>(20393)->text().toStdString();
+      highest = rate->ControlAs<QLabel>(20392)->text().toStdString();
+      EXPECT_EQ(rate->ControlAs<QLineEdit>(20391)->text().toStdString(), lowest);
+      rate->ControlAs<QLineEdit>(20391)->setText("100");
+      rate->ControlAs<QPushButton>(1)->click();
+    }
+  });
+  user.start(10);
+  int made = 0;
+  for (const Case& c : cases) {
+    const bool cameras = c.list == std::string("par");
+    std::string listText =
+        platform::Format(cameras ? "CAMERAS: %d\n" : "SEQUENCES: %d\n", int(c.rates.size()));
+    std::vector<std::string> videos;
+    for (std::size_t i = 0; i < c.rates.size(); ++i) {
+      videos.push_back((dir_ / ("cam" + std::to_string(++made) + ".avi")).string());
+      const std::string make = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=s=64x48:r=" +
+                               std::to_string(c.rates[i]) + " -frames:v 4 -c:v mjpeg -q:v 3 '" +
+                               videos.back() + "'";
+      ASSERT_EQ(std::system(make.c_str()), 0) << "ffmpeg makes the test video";
+      listText += platform::Format(cameras ? "CAM_%d: %s\n" : "SEQUENCE_%d: %s\n", int(i + 1),
+                                   FileName(videos.back()).NameExt());
+    }
+    const fs::path list = dir_ / ("jump" + std::to_string(made) + "." + c.list);
+    std::ofstream(list) << listText;
+
+    // Opened twice, as on two starts of the program: the same dialogs and the same question.
+    for (int start = 1; start <= 2; ++start) {
+      messages_.shown.clear();
+      messages_.answers.clear();
+      if (c.answer) messages_.answers = {c.answer};
+      properties.clear();
+      lowest.clear();
+      highest.clear();
+      Resource* doc = app_->DocManager()->LoadDocument(FileName(list.string()));
+      ASSERT_NE(doc, nullptr) << c.what;
+      EXPECT_EQ(properties, videos) << c.what << ": each video's properties, start " << start;
+      ASSERT_EQ(doc->SequenceCount(), int(c.rates.size())) << c.what;
+      for (int i = 0; i < doc->SequenceCount(); ++i)
+        EXPECT_EQ(doc->Sequence(i)->FramesPerSecond(), c.rates[i]) << c.what;
+      std::vector<std::string> asked;
+      for (const platform::ShownMessage& m : messages_.shown)
+        if (m.caption == "Ambigous parameters") asked.push_back(m.text);
+      if (!c.answer) {
+        EXPECT_TRUE(asked.empty()) << c.what;
+      } else {
+        ASSERT_EQ(asked.size(), 1u) << c.what << ", start " << start;
+        EXPECT_EQ(asked[0],
+                  platform::Format("The values for 'Frames/s' vary in different frame sequences "
+                                   "from %s.000000 to %s.000000.\nDo you want to input a "
+                                   "consisting value?",
+                                   c.lowest, c.highest))
+            << c.what;
+      }
+      if (c.answer == platform::kIdYes) {
+        EXPECT_EQ(lowest, std::string(c.lowest) + ".0000") << c.what;
+        EXPECT_EQ(highest, std::string(c.highest) + ".0000") << c.what;
+      } else {
+        EXPECT_TRUE(lowest.empty()) << c.what << ": no frame-rate dialog";
+      }
+      EXPECT_EQ(doc->GetFramesPerSecond(), c.rate) << c.what;
+      app_->MDIClient()->closeAllSubWindows();
+      QCoreApplication::processEvents();
+    }
+  }
+}
+
+// Enter held down to pass one video's properties repeats as long as it is held: its repeats must
+// not answer the dialogs that open after it (the next video's properties, the rate question's
+// "Video-Frequences"), or they pass unseen and the document takes the lowest rate without a word.
+// A new press answers them.
+TEST_F(Documents, AHeldEnterAnswersOnlyTheDialogItWasPressedIn) {
+  app_->InitInstance();
+  std::string list = "CAMERAS: 2\n";
+  for (int rate : {25, 30}) {
+    const std::string video = "held" + std::to_string(rate) + ".avi";
+    const std::string make =
+        "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=s=64x48:r=" + std::to_string(rate) +
+        " -frames:v 4 -c:v mjpeg -q:v 3 '" + (dir_ / video).string() + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0) << "ffmpeg makes the test video";
+    list += platform::Format("CAM_%d: %s\n", rate == 25 ? 1 : 2, video);
+  }
+  std::ofstream(dir_ / "held.par") << list;
+  auto enter = [](QWidget* dialog, bool repeat) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", repeat);
+    QApplication::sendEvent(dialog->focusWidget() ? dialog->focusWidget() : dialog, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, "\r", repeat);
+    QApplication::sendEvent(dialog->focusWidget() ? dialog->focusWidget() : dialog, &release);
+    QCoreApplication::processEvents();
+  };
+  std::vector<std::string> seen;  // each dialog, and whether a repeat left it open
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<platform::TableDialog*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible()) return;
+    const std::string title = dialog->windowTitle().toStdString();
+    if (seen.empty()) {
+      seen.push_back(title + ": pressed");
+      enter(dialog, false);  // the press that begins the hold
+      return;
+    }
+    enter(dialog, true);
+    seen.push_back(title + (dialog->isVisible() ? ": stays with the repeat" : ": answered"));
+    if (dialog->isVisible()) enter(dialog, false);
+  });
+  user.start(10);
+  messages_.answers = {platform::kIdYes};
+  Resource* doc = app_->DocManager()->LoadDocument(FileName((dir_ / "held.par").string()));
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(seen, (std::vector<std::string>{"AVI Properties: pressed",
+                                            "AVI Properties: stays with the repeat",
+                                            "Video-Frequences: stays with the repeat"}));
+  ASSERT_EQ(messages_.shown.size(), 1u);
+  EXPECT_EQ(messages_.shown[0].caption, "Ambigous parameters");
+  EXPECT_EQ(doc->GetFramesPerSecond(), 25.0f);
 }
 
 TEST_F(Documents, NewWindowsOpenWhollyInsideTheClientArea) {

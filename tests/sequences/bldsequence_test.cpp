@@ -169,4 +169,128 @@ TEST(BldFrameSequence, PreparePaletteGivesTheGreyRamp) {
   EXPECT_FALSE(seq.NeedsColorReduction());
 }
 
+// Bytes that tell their offset (modulo a prime, so no frame repeats the one before it).
+std::string CountingBytes(std::size_t size) {
+  std::string s(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>(i % 251);
+  return s;
+}
+
+// Frame `number` as the frame-file layout reads it: width x height bytes a plane from offset
+// (number - 1) x frame bytes, top line first, colour as red, green and blue planes; the bitmap is
+// bottom-up with blue, green, red pixels.
+void ExpectFrameReadAtItsOffset(BldFrameSequence& seq, int number, const std::string& file,
+                                const char* what) {
+  const CDIB* dib = seq.ReadFrame(number);
+  ASSERT_NE(dib, nullptr) << what << " frame " << number;
+  const std::size_t w = seq.Width(), h = seq.Height();
+  const std::size_t planes = seq.IsColour() ? 3 : 1;
+  const std::size_t start = static_cast<std::size_t>(number - 1) * w * h * planes;
+  int wrong = 0;
+  for (std::size_t y = 0; y < h; ++y) {
+    const std::uint8_t* row = dib->Bits() + (h - 1 - y) * dib->RowBytes();
+    for (std::size_t x = 0; x < w; ++x)
+      for (std::size_t p = 0; p < planes; ++p) {
+        const auto expected = static_cast<std::uint8_t>(file[start + p * w * h + y * w + x]);
+        wrong += row[x * planes + (planes - 1 - p)] != expected;
+      }
+  }
+  EXPECT_EQ(wrong, 0) << what << " frame " << number;
+}
+
+// Descriptions written by hand beside frame files exported by another program: each that the
+// file disagrees with is told once, naming both files, and is still read as it says; one that
+// agrees opens without a word.
+TEST(BldFrameSequence, TellsOnceWhenTheFileDoesNotHoldTheFramesItsDescriptionGives) {
+  struct Case {
+    const char* what;
+    std::string dsc;
+    std::size_t bytes;  // the frame file's size
+    int frames;         // frames opened
+    float rate;
+    std::vector<std::string> told;  // in the message; none: no message
+  };
+  const std::string kHead = "# exported\r\nresolution : 640 X 480\r\n\tFrames/s:\t25\r\n";
+  const Case cases[] = {
+      {"a size typo: 5 frames 641 pixels wide",
+       kHead + "FRAMES: 5\r\n",
+       5 * 641 * 480,
+       5,
+       25.0f,
+       {"1538400 bytes: 5 whole frames of 640 x 480 pixels, GREY (307200 bytes a frame), and "
+        "2400 bytes more",
+        "- 2400 bytes make no whole frame",
+        "RESOLUTION \"640 X 480\", COLORSPACE none, FRAMES \"5\", FRAMES/S \"25\"",
+        "opened with 5 frames of 640 x 480 pixels, GREY, at 25 frames/s"}},
+      {"one 642 x 480 frame among 640 x 480 ones",
+       kHead,
+       3 * 640 * 480 + 642 * 480,
+       4,
+       25.0f,
+       {"- 960 bytes make no whole frame", "FRAMES none"}},
+      {"a frame missing in the middle",
+       kHead + "FRAMES: 20\r\n",
+       19 * 640 * 480,
+       19,
+       25.0f,
+       {"- FRAMES says 20 frames, the file holds 19 whole frames"}},
+      {"a blank after RGB: colour frames read as grey",
+       kHead + "COLORSPACE: RGB \r\nFRAMES: 4\r\n",
+       4 * 3 * 640 * 480,
+       12,
+       25.0f,
+       {"COLORSPACE \"RGB \"", "- FRAMES says 4 frames, the file holds 12 whole frames",
+        "opened with 12 frames of 640 x 480 pixels, GREY"}},
+      {"a tab after RGB",
+       kHead + "colorspace:RGB\t\r\nframes:4\r\n",
+       4 * 3 * 640 * 480,
+       12,
+       25.0f,
+       {"COLORSPACE \"RGB\t\"", "- FRAMES says 4 frames, the file holds 12 whole frames"}},
+      {"a comma in the rate",
+       "RESOLUTION:640x480\nFRAMES/S: 29,97\nFRAMES:3\nUNITS:0.5\n",
+       3 * 640 * 480,
+       3,
+       29.0f,
+       {"- FRAMES/S: \"29,97\" is not wholly a number; 29 was read.", "at 29 frames/s"}},
+      {"numbers that are more than numbers",
+       "RESOLUTION:640x480 px\nFRAMES/S:25\nFRAMES:3.0\nASPECT:1,5\n",
+       3 * 640 * 480,
+       3,
+       25.0f,
+       {"- RESOLUTION: \"640x480 px\" is not wholly a number; 640x480 was read.",
+        "- FRAMES: \"3.0\" is not wholly a number; 3 was read.",
+        "- ASPECT: \"1,5\" is not wholly a number; 1 was read."}},
+      {"colour frames that agree, by hand with CR LF, tabs, a comment and any case",
+       kHead + "COLORSPACE:\trgb\r\n  frames :  3 \r\n# FRAMES: 7\r\nunits: 0.25\r\n",
+       3 * 3 * 640 * 480,
+       3,
+       25.0f,
+       {}},
+  };
+  for (const Case& c : cases) {
+    seqtest::TempDir dir;
+    dir.Write("walk.dsc", c.dsc);
+    const std::string file = CountingBytes(c.bytes);
+    const std::string bld = dir.Write("walk.bld", file);
+    platform::RecordingMessageService messages;
+    BldFrameSequence seq(bld, nullptr);
+    ASSERT_TRUE(seq.Open()) << c.what;
+    EXPECT_EQ(seq.Frames(), c.frames) << c.what;
+    EXPECT_FLOAT_EQ(seq.FramesPerSecond(), c.rate) << c.what;
+    if (c.told.empty()) {
+      EXPECT_TRUE(messages.shown.empty()) << c.what << ": " << messages.shown[0].text;
+    } else {
+      ASSERT_EQ(messages.shown.size(), 1u) << c.what;
+      const std::string& text = messages.shown[0].text;
+      EXPECT_EQ(messages.shown[0].caption, "Frame file and description disagree");
+      EXPECT_EQ(text.rfind("Frame file: " + bld + "\nDescription: " + dir.File("walk.dsc"), 0), 0u)
+          << c.what << ": " << text;
+      for (const std::string& part : c.told)
+        EXPECT_NE(text.find(part), std::string::npos) << c.what << ": " << part << "\n" << text;
+    }
+    for (int n : {1, 2, c.frames}) ExpectFrameReadAtItsOffset(seq, n, file, c.what);
+  }
+}
+
 }  // namespace
