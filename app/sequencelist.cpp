@@ -107,6 +107,14 @@ struct WantedLine {
   std::function<bool(std::string_view value)> same;
 };
 
+// Two names of one file: the same path, or paths that lead to the same file on disk the way the
+// readers find it ("SPRUNG.BLD" written on Windows for the reader's "sprung.bld").
+bool SameFile(const FileName& a, const FileName& b) {
+  if (a == b) return true;
+  const std::string found = platform::FindFileIgnoringCase(a.Path());
+  return !found.empty() && found == platform::FindFileIgnoringCase(b.Path());
+}
+
 std::vector<WantedLine> WantedLines(const FileName& documentFile,
                                     const DocumentFileRecord& record) {
   std::string description = record.description;
@@ -116,7 +124,7 @@ std::vector<WantedLine> WantedLines(const FileName& documentFile,
   const auto sameName = [documentFile](const FileName& name) {
     return [documentFile, name](std::string_view value) {
       return !value.empty() &&
-             FileName::ResolveAgainst(documentFile, platform::DecodeText(value)) == name;
+             SameFile(FileName::ResolveAgainst(documentFile, platform::DecodeText(value)), name);
     };
   };
   const int count = static_cast<int>(record.sequences.size());
