@@ -12,6 +12,7 @@
 namespace {
 
 constexpr int kUnsavedTitle = 31107, kUnsavedQuestion = 31108;
+constexpr int kUnreadTitle = 31295, kUnreadText = 31296;
 
 CalibrationFileAsker& Asker() {
   static CalibrationFileAsker asker;
@@ -70,6 +71,13 @@ void NoteDocumentFileRead(Resource& document) {
     saved.onDisk.Take(document.DocumentName().Path());
 }
 
+void ReportUnreadCalibrations(const Resource& document) {
+  if (document.UnreadCalibrations().empty()) return;
+  std::string list;
+  for (const FileName& file : document.UnreadCalibrations()) list += file.Path() + "\n";
+  ErrorMessage(kUnreadTitle, kUnreadText, document.DocumentName().Path(), list);
+}
+
 FileSave SaveDocumentFile(Resource& document) {
   // An existing document file that would say what it says is left alone, comments and all.
   if (HasDocumentFile(document) && !DocumentFileChanged(document)) return FileSave::kWritten;
@@ -99,8 +107,7 @@ bool SaveDocumentFiles(Resource& document) {
       all = false;
   }
   // After the calibrations, so that it names the data files they were written to.
-  if (DocumentFileChanged(document) && SaveDocumentFile(document) == FileSave::kFailed)
-    all = false;
+  if (DocumentFileChanged(document) && SaveDocumentFile(document) == FileSave::kFailed) all = false;
   return all;
 }
 

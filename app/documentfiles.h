@@ -32,6 +32,10 @@ bool DocumentFileChanged(const Resource& document);
 // file's bytes, are what later saves compare with.
 void NoteDocumentFileRead(Resource& document);
 
+// Tells the user (31295, 31296) which calibration data files named by the document file could
+// not be read, with the paths they were looked for at; nothing when every one was read.
+void ReportUnreadCalibrations(const Resource& document);
+
 // Writes the document file unless it exists and nothing the program keeps in it changed (then
 // it is left as it is, kWritten). Another program's change since it was read or written is
 // overwritten only when the user chooses so; a file the program read keeps its comments and the

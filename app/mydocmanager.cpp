@@ -136,6 +136,7 @@ Resource* MyDocManager::LoadDocument(const FileName& file) {
     return nullptr;
   }
   NoteDocumentFileRead(*doc);
+  ReportUnreadCalibrations(*doc);
   if (!doc->ReduceColors()) return nullptr;
   return OpenWindow(std::move(doc));
 }

@@ -69,7 +69,8 @@ bool Resource::ReadResourceEntry(int n) {
   auto data = ReadCalibrationDataName(documentName_, n);
   // The data file's own names are resolved against its folder by its reader, so the process's
   // current directory is never changed.
-  if (sequence && data) sequence->SetCalibrationFile(data->Path());
+  if (sequence && data && !sequence->TakeCalibrationFile(data->Path()))
+    unreadCalibrations_.push_back(*data);
   return true;
 }
 

@@ -56,6 +56,8 @@ class Resource : public Document {
   // Reads DESCRIPTION (n = 0) or CALIB_DATA_n of the document file; false when it cannot be
   // opened.
   bool ReadResourceEntry(int n);
+  // The calibration data files the document file names that could not be read, in camera order.
+  const std::vector<FileName>& UnreadCalibrations() const { return unreadCalibrations_; }
 
   int SequenceCount() const override { return static_cast<int>(sequences_.size()); }
   // The sequence at array position index (its number - 1).
@@ -170,6 +172,7 @@ class Resource : public Document {
   FileName modelFileName_;
   std::string caption_;
   DocumentFileState savedDocumentFile_;
+  std::vector<FileName> unreadCalibrations_;
   std::unique_ptr<ResObjectSequences, ObjectSequencesDeleter> objectSequences_;
   std::vector<std::unique_ptr<FrameSequence>> sequences_;
 };

@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/strings.h"
+#include "platform/textcodec.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ constexpr int kParError = 31024, kParCannotOpen = 31025, kParBadCount = 31026,
 constexpr int kRscError = 31028, kRscCannotOpen = 31029, kRscBadCount = 31031,
               kRscMissingEntry = 31032;
 constexpr int kManagerMessage = 32500, kUsedTwice = 32502;
+constexpr int kUnwritableTitle = 31297, kUnwritableText = 31298;
 constexpr std::size_t kValueSize = 1000;
 // A file name in a list may be as long as the system takes one.
 constexpr std::size_t kNameSize = PATH_MAX;
@@ -105,6 +107,14 @@ struct WantedLine {
   std::function<bool(std::string_view value)> same;
 };
 
+// Two names of one file: the same path, or paths that lead to the same file on disk the way the
+// readers find it ("SPRUNG.BLD" written on Windows for the reader's "sprung.bld").
+bool SameFile(const FileName& a, const FileName& b) {
+  if (a == b) return true;
+  const std::string found = platform::FindFileIgnoringCase(a.Path());
+  return !found.empty() && found == platform::FindFileIgnoringCase(b.Path());
+}
+
 std::vector<WantedLine> WantedLines(const FileName& documentFile,
                                     const DocumentFileRecord& record) {
   std::string description = record.description;
@@ -113,15 +123,18 @@ std::vector<WantedLine> WantedLines(const FileName& documentFile,
     if (c == '\n' || c == '\r') c = ' ';
   const auto sameName = [documentFile](const FileName& name) {
     return [documentFile, name](std::string_view value) {
-      return !value.empty() && FileName::ResolveAgainst(documentFile, value) == name;
+      return !value.empty() &&
+             SameFile(FileName::ResolveAgainst(documentFile, platform::DecodeText(value)), name);
     };
   };
   const int count = static_cast<int>(record.sequences.size());
   std::vector<WantedLine> lines;
-  lines.push_back({"DESCRIPTION", description,
-                   [description](std::string_view value) { return value == description; }});
-  lines.push_back({"SEQUENCES", std::to_string(count),
-                   [count](std::string_view value) { return platform::ParseLong(value) == count; }});
+  lines.push_back({"DESCRIPTION", description, [description](std::string_view value) {
+                     return platform::DecodeText(value) == description;
+                   }});
+  lines.push_back({"SEQUENCES", std::to_string(count), [count](std::string_view value) {
+                     return platform::ParseLong(value) == count;
+                   }});
   for (int i = 0; i < count; ++i) {
     const FileName& sequence = record.sequences[i];
     lines.push_back({platform::Format("SEQUENCE_%d", i + 1), sequence.ValueRelativeTo(documentFile),
@@ -129,8 +142,8 @@ std::vector<WantedLine> WantedLines(const FileName& documentFile,
     if (i < static_cast<int>(record.calibrationData.size()) &&
         !record.calibrationData[i].IsNull()) {
       const FileName& data = record.calibrationData[i];
-      lines.push_back({platform::Format("CALIB_DATA_%d", i + 1),
-                       data.ValueRelativeTo(documentFile), sameName(data)});
+      lines.push_back({platform::Format("CALIB_DATA_%d", i + 1), data.ValueRelativeTo(documentFile),
+                       sameName(data)});
     }
   }
   return lines;
@@ -186,12 +199,23 @@ std::vector<TextLine> LinesWithEnds(std::string_view text) {
   return lines;
 }
 
+// "TAG: value" with the value in the file's encoding; a value the encoding cannot hold is
+// written as it is and kept in *unwritable.
+std::string EntryText(const WantedLine& w, platform::TextEncoding encoding,
+                      std::string* unwritable) {
+  const std::optional<std::string> value = platform::EncodeText(w.value, encoding);
+  if (!value && unwritable && unwritable->empty()) *unwritable = w.value;
+  return w.tag + ": " + value.value_or(w.value);
+}
+
 // The file's own text with the program's lines in place of those it knows: a line that still
 // says the same stays as it was, a changed one is replaced where it stands, one no longer
 // wanted (or given twice, which the reader would otherwise take in its place) goes, and new ones
-// follow the last of them. Comments and lines the program does not know stay as they are.
+// follow the last of them. Comments and lines the program does not know stay as they are, and
+// the program's lines are written in the file's encoding.
 std::string MergedText(std::string_view old, const std::vector<WantedLine>& wanted,
-                       const std::string& defaultDescription) {
+                       const std::string& defaultDescription, std::string* unwritable) {
+  const platform::TextEncoding encoding = platform::EncodingOf(old);
   const std::vector<TextLine> lines = LinesWithEnds(old);
   const std::string_view eol =
       !lines.empty() && lines.front().end == "\r\n" ? std::string_view("\r\n") : "\n";
@@ -210,7 +234,7 @@ std::string MergedText(std::string_view old, const std::vector<WantedLine>& want
     if (it->same(tagged->second))
       out.append(line.text);
     else
-      out.append(it->tag).append(": ").append(it->value);
+      out.append(EntryText(*it, encoding, unwritable));
     out.append(line.end.empty() ? eol : line.end);
     insertAt = out.size();
   }
@@ -219,7 +243,7 @@ std::string MergedText(std::string_view old, const std::vector<WantedLine>& want
     if (placed.count(w.tag)) continue;
     // A file without a description keeps none while the caption is the document's name.
     if (w.tag == "DESCRIPTION" && w.value == defaultDescription) continue;
-    added.append(w.tag).append(": ").append(w.value).append(eol);
+    added.append(EntryText(w, encoding, unwritable)).append(eol);
   }
   if (insertAt == std::string::npos) {
     if (!out.empty() && out.back() != '\n') out.append(eol);
@@ -232,9 +256,10 @@ std::string MergedText(std::string_view old, const std::vector<WantedLine>& want
 }  // namespace
 
 std::string DocumentFileText(const FileName& documentFile, const DocumentFileRecord& record,
-                             const std::string* replaced) {
+                             const std::string* replaced, std::string* unwritable) {
   const std::vector<WantedLine> wanted = WantedLines(documentFile, record);
-  if (replaced && !replaced->empty()) return MergedText(*replaced, wanted, documentFile.Name());
+  if (replaced && !replaced->empty())
+    return MergedText(*replaced, wanted, documentFile.Name(), unwritable);
   std::string text = "# Zorvatrack generated file " + documentFile.NameExt() + "\n#\n";
   for (const WantedLine& w : wanted) text += w.tag + ": " + w.value + "\n";
   return text;
@@ -248,7 +273,15 @@ FileSave WriteDocumentFile(const FileName& documentFile, const DocumentFileRecor
   // one, which the user chose to replace, is replaced whole.
   std::string old;
   const bool merge = onDisk.IsOf(path) && platform::ReadWholeFile(path, old);
-  const std::string text = DocumentFileText(documentFile, record, merge ? &old : nullptr);
+  std::string unwritable;
+  const std::string text =
+      DocumentFileText(documentFile, record, merge ? &old : nullptr, &unwritable);
+  // A file the Windows version wrote stays one it reads: a text its code page cannot hold is
+  // not written in another encoding behind the user's back.
+  if (!unwritable.empty()) {
+    ErrorMessage(kUnwritableTitle, kUnwritableText, path, unwritable);
+    return FileSave::kFailed;
+  }
   if (!SaveFile(path, text)) return FileSave::kFailed;
   onDisk.Wrote(path, text);
   return FileSave::kWritten;
@@ -257,8 +290,7 @@ FileSave WriteDocumentFile(const FileName& documentFile, const DocumentFileRecor
 std::optional<DocumentFileRecord> ReadDocumentFileRecord(const FileName& documentFile) {
   DSCParser parser(documentFile.Path());
   int count = 0;
-  if (!parser.IsOpen() || !parser.GetInt("SEQUENCES", count, 0) || count <= 0)
-    return std::nullopt;
+  if (!parser.IsOpen() || !parser.GetInt("SEQUENCES", count, 0) || count <= 0) return std::nullopt;
   DocumentFileRecord record;
   parser.GetString("DESCRIPTION", record.description, kValueSize, "");
   for (int n = 1; n <= count; ++n) {

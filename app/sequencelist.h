@@ -50,13 +50,17 @@ struct DocumentFileRecord {
 // The document file's text: names relative to its folder, as the readers above resolve them;
 // the description on one line. Given the text of the file it replaces, that text with the
 // program's lines put in place of the ones it knows; its comments and the lines the program does
-// not know stay as they are.
+// not know stay as they are, and the lines the program writes take its encoding (the Windows
+// code page when it is no UTF-8). A text that encoding cannot hold is written in UTF-8 and the
+// first such text is kept in *unwritable (when given).
 std::string DocumentFileText(const FileName& documentFile, const DocumentFileRecord& record,
-                             const std::string* replaced = nullptr);
+                             const std::string* replaced = nullptr,
+                             std::string* unwritable = nullptr);
 // Writes the document file (replaced whole or not at all). onDisk is what the file held when
 // the program last read or wrote it: another program's change since is overwritten only when
 // the user chooses so (kKept: nothing written), and that file's own lines are kept. kFailed
-// when it cannot be written, after a message naming the cause.
+// when it cannot be written, after a message naming the cause; also, after 31297/31298 and
+// before anything is written, when a text cannot be written in the file's encoding.
 FileSave WriteDocumentFile(const FileName& documentFile, const DocumentFileRecord& record,
                            FileSnapshot& onDisk);
 // The record a document file holds, read without messages; nothing when the file cannot be

@@ -166,7 +166,10 @@ bool DSCParser::GetString(std::string_view tag, std::string& target, std::size_t
     target = std::string(def.substr(0, limit));
     return false;
   }
-  target = Value(limit);
+  const std::string value = Value(limit);
+  if (platform::EncodingOf(value) == platform::TextEncoding::kCp1252)
+    encoding_ = platform::TextEncoding::kCp1252;
+  target = platform::DecodeText(value);
   return true;
 }
 

@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "platform/linereader.h"
+#include "platform/textcodec.h"
 
 class DSCParser {
  public:
@@ -43,9 +44,13 @@ class DSCParser {
   // Missing: target is left unchanged (def is not used).
   bool GetDouble(std::string_view tag, double& target, double def);
   bool GetFloat(std::string_view tag, float& target, float def);
-  // The text up to the line end, cut to size - 1 characters, trailing blanks kept.
+  // The text up to the line end, cut to size - 1 bytes, trailing blanks kept, as UTF-8: a text
+  // that is no valid UTF-8 was written in the Windows code page (platform::DecodeText).
   // Missing: target = def cut the same way.
   bool GetString(std::string_view tag, std::string& target, std::size_t size, std::string_view def);
+  // kCp1252 once a text GetString gave was written in the Windows code page, else kUtf8: the
+  // encoding a rewrite of the file keeps.
+  platform::TextEncoding Encoding() const { return encoding_; }
   // "<int> x <int>" (x or X, blanks allowed around it). Missing: width = height = def.
   // Without the separator the height is def.
   bool GetSize(std::string_view tag, int& width, int& height, int def);
@@ -60,4 +65,5 @@ class DSCParser {
 
   platform::LineReader in_;
   std::string path_;
+  platform::TextEncoding encoding_ = platform::TextEncoding::kUtf8;
 };

@@ -19,6 +19,7 @@
 #include "base/filename.h"
 #include "base/filesnapshot.h"
 #include "calibration/camera.h"
+#include "platform/textcodec.h"
 
 class Calibration;
 class CDIB;
@@ -106,8 +107,7 @@ class Projection {
   // neighbours named for that handle, so the frame never folds over.
   void MoveHandle(int handle, double dx, double dy);
   // Distance of (px, py) from the segment (x1, y1)-(x2, y2).
-  static double DistanceToSegment(double x1, double y1, double x2, double y2, double px,
-                                  double py);
+  static double DistanceToSegment(double x1, double y1, double x2, double y2, double px, double py);
   // The world length of half a frame-buffer pixel, from the spread of the used points.
   double HalfPixelTolerance(const CalibrationPoints& points) const;
   // The distance in world units between model point i and the viewing ray of its image point.
@@ -175,6 +175,9 @@ class Calibration : public Projection {
   // The calibration data file's bytes when it was last read or written, so that a change another
   // program made since is not overwritten without asking.
   FileSnapshot calibrationDataOnDisk;
+  // The encoding the calibration data file was read in, which a rewrite keeps (the Windows
+  // version reads its names in its code page).
+  platform::TextEncoding calibrationDataEncoding = platform::TextEncoding::kUtf8;
 
   bool Has(uint32_t flag) const { return (flags & flag) != 0; }
   void SetFlag(uint32_t flag, bool on) { flags = on ? (flags | flag) : (flags & ~flag); }
@@ -239,6 +242,10 @@ class Calibration : public Projection {
   void SetCalibrationImage(std::string_view name);
   // Sets the calibration data file's name and reads it; the flag is set even when reading fails.
   void SetCalibrationFile(std::string_view name);
+  // The calibration data file a document names: its name is set and the file read. One that
+  // cannot be read leaves the camera not calibrated with its record counted as unchanged, so that
+  // no save writes an empty calibration over or beside it and closing asks nothing. False then.
+  bool TakeCalibrationFile(std::string_view name);
 
   // True when Ncx, Nfx, dx and dy were read. Messages 31011 (unless quiet), 31013..31016.
   bool ReadCameraFile(bool quiet = false);

@@ -103,6 +103,14 @@ void Calibration::SetCalibrationFile(std::string_view name) {
   SetFlag(kFlagCalibrationFile, true);
 }
 
+bool Calibration::TakeCalibrationFile(std::string_view name) {
+  calibrationFile = FileName(name);
+  SetFlag(kFlagCalibrationFile, true);
+  if (ReadCalibrationFile()) return true;
+  savedCalibrationData = CalibrationDataText();
+  return false;
+}
+
 bool Calibration::ReadCameraFile(bool quiet) {
   camera.Cx = imageWidth * 0.5;
   camera.Cy = imageHeight * 0.5;
@@ -179,6 +187,7 @@ bool Calibration::ReadCalibrationFile() {
     calibrationDataOnDisk.Clear();
   else
     calibrationDataOnDisk.Take(calibrationFile.Path());
+  calibrationDataEncoding = platform::TextEncoding::kUtf8;
   DSCParser parser(calibrationFile.IsNull() ? std::string() : calibrationFile.Path());
   if (!parser.IsOpen()) return false;
 
@@ -192,6 +201,7 @@ bool Calibration::ReadCalibrationFile() {
   if (fileTag("CALIB_IMAGE", path)) SetCalibrationImage(path);
   if (fileTag("CAMERA", path)) SetCameraFile(path, true, false);
   if (fileTag("MODEL", path)) SetModelFile(path, true, false);
+  calibrationDataEncoding = parser.Encoding();
 
   SetFlag(kFlagCalibrated, false);
   int bit = 0;

@@ -3,7 +3,9 @@
 // reads back as the same double; the names are relative to the file's own folder, the way the
 // reader joins them.
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/messages.h"
 #include "base/savefile.h"
@@ -26,6 +28,13 @@ std::string Line(const std::string& tag, const std::string& value) {
 void AddName(std::string& text, const char* tag, const FileName& name, const FileName& dataFile) {
   if (name.IsNull()) return;
   text += Line(tag, dataFile.IsNull() ? name.Path() : name.ValueRelativeTo(dataFile));
+}
+
+// The first line of text that encoding cannot hold, for the message that names it.
+std::string FirstUnwritableLine(std::string_view text, platform::TextEncoding encoding) {
+  for (const std::string& line : platform::SplitLines(text))
+    if (!platform::EncodeText(line, encoding)) return line;
+  return std::string(text);
 }
 
 }  // namespace
@@ -64,11 +73,18 @@ std::string Calibration::CalibrationDataText() const {
 FileSave Calibration::WriteCalibrationFile() {
   const std::string text = CalibrationDataText();
   const std::string& path = calibrationFile.Path();
+  // A file the Windows version wrote keeps its code page, so that it still finds the names.
+  const std::optional<std::string> bytes = platform::EncodeText(text, calibrationDataEncoding);
+  if (!bytes) {
+    ErrorMessage(calid::kUnwritableTitle, calid::kUnwritableText, path,
+                 FirstUnwritableLine(text, calibrationDataEncoding));
+    return FileSave::kFailed;
+  }
   if (!calibrationFile.IsNull() && !MayReplace(path, calibrationDataOnDisk)) return FileSave::kKept;
   // The old file stays as it was unless the whole new one could be written.
-  if (!SaveFile(path, text)) return FileSave::kFailed;
+  if (!SaveFile(path, *bytes)) return FileSave::kFailed;
   savedCalibrationData = text;
-  calibrationDataOnDisk.Wrote(path, text);
+  calibrationDataOnDisk.Wrote(path, *bytes);
   return FileSave::kWritten;
 }
 

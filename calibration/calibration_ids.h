@@ -27,5 +27,8 @@ inline constexpr int kModelFileCannotOpen = 31020;
 inline constexpr int kModelFileError = 31022;
 inline constexpr int kModelTooFewPoints = 31023;
 inline constexpr int kInputOutputError = 31050;
+// A text the encoding of the file to be written cannot hold (the file names it).
+inline constexpr int kUnwritableTitle = 31297;
+inline constexpr int kUnwritableText = 31298;
 
 }  // namespace calid

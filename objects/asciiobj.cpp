@@ -19,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/linereader.h"
 #include "platform/numbers.h"
+#include "platform/textcodec.h"
 #include "sequences/framesequence.h"
 
 namespace ascii {
@@ -178,11 +179,13 @@ bool WriteDescription(const ResObjectSequence& s, const std::string& fileName) {
 }
 
 bool ReadDescription(ResObjectSequence& s, const std::string& fileName) {
-  platform::LineReader in(fileName);
+  // A points file "RUN.P01" from Windows comes with "RUN.N01".
+  const std::string found = platform::FindFileIgnoringCase(fileName);
+  platform::LineReader in(found.empty() ? fileName : found);
   if (!in.IsOpen()) return false;
   std::string name;
   in.ReadLine(name, kMaxDescriptionName);
-  name = SafeSequenceName(name);
+  name = SafeSequenceName(platform::DecodeText(name));
   if (!name.empty()) s.name = name;
   // The colour line; a file that goes on past it is not read further.
   std::string colour;

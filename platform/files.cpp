@@ -1,12 +1,12 @@
 #include "platform/files.h"
 
 #include "platform/strings.h"
+#include "platform/textcodec.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -585,9 +585,12 @@ std::string FindFileIgnoringCase(const std::string& path) {
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return std::string();
+  // Names compare as text: letters of any script in either case, and a name on disk written in
+  // the Windows code page matches the same name in UTF-8.
+  const std::string wanted = DecodeText(name);
   std::string found;
   while (dirent* entry = ::readdir(dir)) {
-    if (::strcasecmp(entry->d_name, name.c_str()) == 0) {
+    if (EqualIgnoringCase(DecodeText(entry->d_name), wanted)) {
       std::string candidate = slash == std::string::npos
                                   ? std::string(entry->d_name)
                                   : path.substr(0, slash + 1) + entry->d_name;

@@ -83,8 +83,9 @@ std::optional<FileFacts> ReadFileFacts(const std::string& path);
 std::vector<std::string> SplitLines(std::string_view text);
 
 // The path of an existing file that matches path with its last component compared without
-// regard to case (an exact match wins); empty when there is none. Files written on other systems
-// name their companions as "X.DSC" or "x.dsc".
+// regard to case, letters beyond ASCII included (an exact match wins); empty when there is none.
+// A name on disk in the Windows code page matches the same name in UTF-8. Files written on other
+// systems name their companions as "X.DSC" or "x.dsc".
 std::string FindFileIgnoringCase(const std::string& path);
 
 bool FileExists(const std::string& path);

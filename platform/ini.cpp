@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/textcodec.h"
 
 namespace platform::ini {
 namespace {
@@ -82,7 +83,7 @@ std::optional<std::string> ReadValue(const std::string& file, std::string_view s
   auto lines = SplitLines(text);
   Layout at = Locate(lines, section, key);
   if (at.keyLine < 0) return std::nullopt;
-  return Unquote(EntryOf(lines[at.keyLine])->value);
+  return DecodeText(Unquote(EntryOf(lines[at.keyLine])->value));
 }
 
 WriteResult WriteValue(const std::string& file, std::string_view section, std::string_view key,
@@ -94,7 +95,10 @@ WriteResult WriteValue(const std::string& file, std::string_view section, std::s
   const std::string eol = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
   auto lines = SplitLines(text);
   Layout at = Locate(lines, section, key);
-  std::string entry = std::string(key) + "=" + std::string(value);
+  // A file in the Windows code page gets the value in it where it can hold it, so that the
+  // Windows version reads it too; the reader here takes either.
+  const auto encoded = EncodeText(value, EncodingOf(text));
+  std::string entry = std::string(key) + "=" + (encoded ? *encoded : std::string(value));
   if (at.keyLine >= 0) {
     lines[at.keyLine] = entry;
   } else if (at.sectionLine >= 0) {

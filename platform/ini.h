@@ -11,7 +11,8 @@
 
 namespace platform::ini {
 
-// The value of key in section, or nothing when the file, the section or the key is missing.
+// The value of key in section as UTF-8 (a value in the Windows code page is decoded), or
+// nothing when the file, the section or the key is missing.
 std::optional<std::string> ReadValue(const std::string& file, std::string_view section,
                                      std::string_view key);
 
@@ -21,7 +22,8 @@ enum class WriteResult {
   kFailed,    // the file could not be replaced: the old one stays as it was
 };
 
-// Sets key in section to value, creating the file, the section and the key when missing.
+// Sets key in section to value, creating the file, the section and the key when missing. In a
+// file in the Windows code page the value is written in it where it can be.
 // A symbolic link is followed: the file it leads to is replaced and the link stays a link.
 // On kFailed, *error (when given) holds the reason.
 WriteResult WriteValue(const std::string& file, std::string_view section, std::string_view key,

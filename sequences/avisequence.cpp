@@ -114,7 +114,9 @@ bool AviFrameSequence::CreateBitmaps() {
 bool AviFrameSequence::OpenVideoChecked() {
   using platform::VideoError;
   Close();
-  const std::string path = fileName.Path();
+  // A study copied from another system may name "CAM1.AVI" for "cam1.avi".
+  const std::string found = platform::FindFileIgnoringCase(fileName.Path());
+  const std::string path = found.empty() ? fileName.Path() : found;
   VideoError error = video_.Open(path, platform::VideoFile::Indexing::kInBackground);
   // The frame server is for files that cannot be opened; these were, and cannot be decoded.
   if (error != VideoError::kNone && error != VideoError::kNoDecoder &&

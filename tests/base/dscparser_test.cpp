@@ -9,6 +9,42 @@
 
 namespace {
 
+// Texts written by the Windows version in its code page and texts written here in UTF-8 both
+// read as UTF-8; the parser tells which encoding a rewrite keeps.
+TEST(DSCParser, TextsReadInTheEncodingTheyWereWrittenIn) {
+  const struct {
+    const char* what;
+    std::string file;
+    std::string name;
+    platform::TextEncoding encoding;
+  } cases[] = {
+      {"Windows code page",
+       "SEQUENCENAME: Kn\xf6"
+       "chel links\r\nFRAMES: 3\r\n",
+       "Kn\xc3\xb6"
+       "chel links",
+       platform::TextEncoding::kCp1252},
+      {"UTF-8",
+       "SEQUENCENAME: Kn\xc3\xb6"
+       "chel links\nFRAMES: 3\n",
+       "Kn\xc3\xb6"
+       "chel links",
+       platform::TextEncoding::kUtf8},
+      {"ASCII", "SEQUENCENAME: ankle\nFRAMES: 3\n", "ankle", platform::TextEncoding::kUtf8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DSCParser p = DSCParser::FromText(c.file);
+    int frames = 0;
+    EXPECT_TRUE(p.GetInt("FRAMES", frames, 0));
+    EXPECT_EQ(p.Encoding(), platform::TextEncoding::kUtf8);  // numbers tell nothing
+    std::string name;
+    EXPECT_TRUE(p.GetString("SEQUENCENAME", name, 100, ""));
+    EXPECT_EQ(name, c.name);
+    EXPECT_EQ(p.Encoding(), c.encoding);
+  }
+}
+
 TEST(DSCParser, FindsTagsInAnyCaseOrderAndLineEnd) {
   for (const char* eol : {"\n", "\r\n"}) {
     std::string text = std::string("# Zorvatrack generated ClipVideo") + eol +

@@ -361,4 +361,68 @@ TEST_F(CalibrationDataTest, MissingFilesAreReportedOrPassedOver) {
             platform::FormatString(calid::kModelFileCannotOpen, dir.File("models/gone.cmo")));
 }
 
+// A data file from the Windows version names its model in the Windows code page while the copy
+// on disk is named in UTF-8: the model is found, and a rewrite keeps the code page so that the
+// Windows version finds it too. A name the code page cannot hold is refused before writing.
+TEST_F(CalibrationDataTest, WindowsCodePageNamesAreFoundAndKeptOnRewrite) {
+  dir.Write("models/w\xc3\xbcrfel.cmo", ModelLines(12));
+  std::string text = CalibrationData();
+  text.replace(text.find("grid.cmo"), 8, "W\xdcRFEL.cmo");
+  const std::string path = Write(text);
+  cal.SetCalibrationFile(path);
+  for (const auto& m : messages.shown) ADD_FAILURE() << m.text;
+  EXPECT_EQ(cal.points.count, 12);
+  EXPECT_TRUE(cal.IsCalibrated());
+  EXPECT_EQ(cal.modelFile.Path(), dir.File("models/W\xc3\x9cRFEL.cmo"));
+  EXPECT_FALSE(cal.CalibrationDataChanged());
+
+  ASSERT_TRUE(cal.SetImagePoint(0, 121.5, 88));
+  ASSERT_TRUE(cal.CalibrationDataChanged());
+  ASSERT_EQ(cal.WriteCalibrationFile(), FileSave::kWritten);
+  std::string bytes;
+  ASSERT_TRUE(platform::ReadWholeFile(path, bytes));
+  EXPECT_NE(bytes.find("MODEL: ../models/W\xdcRFEL.cmo\n"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("POINT_1: 121.5 88\n"), std::string::npos);
+  Calibration again;
+  again.SetImageSize(1.0, 1.0, 768, 576);
+  again.SetCalibrationFile(path);
+  EXPECT_TRUE(again.IsCalibrated());
+  EXPECT_EQ(again.points.imageX[0], 121.5);
+  EXPECT_FALSE(cal.CalibrationDataChanged());
+
+  // A model named in a script the code page has no letters for.
+  const std::string other = dir.Write("models/\xe5\xbc\xa0.cmo", ModelLines(12));
+  ASSERT_TRUE(cal.SetModelFile(other));
+  messages.shown.clear();
+  EXPECT_EQ(cal.WriteCalibrationFile(), FileSave::kFailed);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].caption, Text(calid::kUnwritableTitle));
+  EXPECT_NE(messages.shown[0].text.find("MODEL: ../models/\xe5\xbc\xa0.cmo"), std::string::npos);
+  std::string after;
+  ASSERT_TRUE(platform::ReadWholeFile(path, after));
+  EXPECT_EQ(after, bytes);
+  EXPECT_TRUE(cal.CalibrationDataChanged());
+}
+
+// The calibration data file a document names but that is not there (or cannot be read): the
+// camera is not calibrated and nothing counts as changed, so no save writes an empty record in
+// its place. A name the user gives a new file in the files dialog is a change to be written.
+TEST_F(CalibrationDataTest, ADocumentsUnreadCalibrationIsNeverWritten) {
+  Calibration named;
+  named.SetImageSize(1.0, 1.0, 768, 576);
+  EXPECT_FALSE(named.TakeCalibrationFile(dir.File("cal/Kamera_gro\xc3\x9f.cdc")));
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_TRUE(named.Has(kFlagCalibrationFile));
+  EXPECT_FALSE(named.IsCalibrated());
+  EXPECT_FALSE(named.CalibrationDataChanged());
+
+  EXPECT_TRUE(cal.TakeCalibrationFile(Write(CalibrationData())));
+  EXPECT_TRUE(cal.IsCalibrated());
+  EXPECT_FALSE(cal.CalibrationDataChanged());
+
+  Calibration chosen;
+  chosen.SetCalibrationFile(dir.File("cal/new.cdc"));
+  EXPECT_TRUE(chosen.CalibrationDataChanged());
+}
+
 }  // namespace

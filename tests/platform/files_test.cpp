@@ -95,10 +95,34 @@ TEST(Files, FailedAtomicWriteIsReported) {
 TEST(Files, CompanionFoundWhateverTheCase) {
   fs::path dir = FreshDir("case");
   std::ofstream(dir / "RUN1.DSC") << "x";
-  EXPECT_EQ(platform::FindFileIgnoringCase((dir / "run1.dsc").string()), (dir / "RUN1.DSC").string());
-  EXPECT_EQ(platform::FindFileIgnoringCase((dir / "RUN1.DSC").string()), (dir / "RUN1.DSC").string());
+  EXPECT_EQ(platform::FindFileIgnoringCase((dir / "run1.dsc").string()),
+            (dir / "RUN1.DSC").string());
+  EXPECT_EQ(platform::FindFileIgnoringCase((dir / "RUN1.DSC").string()),
+            (dir / "RUN1.DSC").string());
   EXPECT_EQ(platform::FindFileIgnoringCase((dir / "run2.dsc").string()), "");
   EXPECT_EQ(platform::FindFileIgnoringCase((dir / "nodir" / "run1.dsc").string()), "");
+  fs::remove_all(dir);
+}
+
+// Names beyond ASCII: a letter in the other case, and a name on disk in the Windows code page
+// (unpacked without conversion) for the same name read from a file as UTF-8.
+TEST(Files, CompanionBeyondAsciiFoundWhateverTheCaseAndEncoding) {
+  fs::path dir = FreshDir("case8");
+  const struct {
+    const char* onDisk;
+    const char* asked;
+  } cases[] = {
+      {"w\xc3\xbcrfel.cmo", "W\xc3\x9cRFEL.CMO"},        // würfel / WÜRFEL
+      {"Kamera_gro\xdf.cdc", "kamera_gro\xc3\x9f.CDC"},  // cp1252 ß on disk
+      {"Jos\xc3\xa9.AVI", "jos\xc3\xa9.avi"},            // é in UTF-8 both
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asked);
+    std::ofstream(dir / c.onDisk) << "x";
+    EXPECT_EQ(platform::FindFileIgnoringCase((dir / c.asked).string()), (dir / c.onDisk).string());
+  }
+  // Another letter is another name.
+  EXPECT_EQ(platform::FindFileIgnoringCase((dir / "wurfel.cmo").string()), "");
   fs::remove_all(dir);
 }
 

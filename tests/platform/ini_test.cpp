@@ -52,6 +52,21 @@ TEST_F(Ini, WriteReplacesOnlyItsKeyAndKeepsLineEnds) {
   EXPECT_EQ(Read(), "# kept\r\n[Zorvatrack]\r\nA=1\r\nb=20\r\nC=30\r\n\r\n[Other]\r\nA=4\r\n");
 }
 
+// A settings file of the Windows version holds its texts in its code page: they read as UTF-8,
+// and a value written into it takes the code page where it can, so that version reads it too.
+TEST_F(Ini, WindowsCodePageValuesReadRightAndStayInTheirEncoding) {
+  Write("[Zorvatrack]\r\nPath=C:\\M\xfcller\\\r\nOther=\xff\x81\r\n");
+  EXPECT_EQ(platform::ini::ReadValue(file_, "Zorvatrack", "Path"), "C:\\M\xc3\xbcller\\");
+  ASSERT_EQ(platform::ini::WriteValue(file_, "Zorvatrack", "Path", "/home/j\xc3\xbcrgen/"),
+            platform::ini::WriteResult::kWritten);
+  EXPECT_EQ(Read(), "[Zorvatrack]\r\nPath=/home/j\xfcrgen/\r\nOther=\xff\x81\r\n");
+  // A text the code page cannot hold is written in UTF-8, which the reader takes as well.
+  ASSERT_EQ(platform::ini::WriteValue(file_, "Zorvatrack", "Path", "/\xe5\xbc\xa0/"),
+            platform::ini::WriteResult::kWritten);
+  EXPECT_EQ(platform::ini::ReadValue(file_, "Zorvatrack", "Path"), "/\xe5\xbc\xa0/");
+  EXPECT_EQ(platform::ini::ReadValue(file_, "Zorvatrack", "Other"), "\xc3\xbf\xc2\x81");
+}
+
 TEST_F(Ini, WriteCreatesFileAndSection) {
   ASSERT_EQ(platform::ini::WriteValue(file_, "Zorvatrack", "X", "1"),
             platform::ini::WriteResult::kWritten);
