@@ -6,12 +6,15 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
 #include <random>
+#include <utility>
 
 #include "base/defaults.h"
 #include "common/question_service.h"
@@ -199,6 +202,11 @@ struct Project : ::testing::Test {
   }
   ResObjectSequences& All() { return *doc->ObjectSequences(); }
   SubObjectSequences& Subs(int i) { return objdoc::SubsOf(*videos[i]); }
+  // A fresh start for the next row of a table.
+  void EmptyFolder() {
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+      std::filesystem::remove_all(entry.path());
+  }
   void Touch(const std::string& name) {
     ASSERT_TRUE(platform::WriteFileAtomically(dir.File(name), "x"));
   }
@@ -514,8 +522,7 @@ TEST_F(Project, AFileWrittenWhileTheQuestionIsOpenIsAskedAboutAgain) {
   const std::string theirs = osfile::Encode({});
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
-      std::filesystem::remove_all(entry.path());
+    EmptyFolder();
     testutil::QuestionService questions;
     Open({{"walk.avi", false}});
     All().NewSequence(seqflag::kNewSequence);
@@ -536,5 +543,70 @@ TEST_F(Project, AFileWrittenWhileTheQuestionIsOpenIsAskedAboutAgain) {
     ASSERT_TRUE(platform::ReadWholeFile(dir.File("walk.OS"), onDisk));
     EXPECT_EQ(onDisk, row.replaced ? ours : theirs);
     EXPECT_EQ(All().IsModified(), !row.replaced);
+  }
+}
+
+// Counts the reads of a file (an open for reading in which bytes were read, closed again)
+// through the system's file events, from its making to Reads(); a file replaced by another is
+// still the one counted. An open that only looks whether the file opens reads nothing.
+class ReadCounter {
+ public:
+  explicit ReadCounter(const std::string& path)
+      : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
+        watch_(::inotify_add_watch(fd_, path.c_str(), IN_OPEN | IN_ACCESS | IN_CLOSE_NOWRITE)) {}
+  ~ReadCounter() { ::close(fd_); }
+  ReadCounter(const ReadCounter&) = delete;
+  ReadCounter& operator=(const ReadCounter&) = delete;
+
+  bool Watching() const { return watch_ >= 0; }
+  int Reads() {
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;)
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->mask & IN_ACCESS) accessed_ = true;
+        if (event->mask & IN_CLOSE_NOWRITE) reads_ += std::exchange(accessed_, false);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    return reads_;
+  }
+
+ private:
+  int fd_;
+  int watch_;
+  int reads_ = 0;
+  bool accessed_ = false;
+};
+
+// A save reads the file it replaces once for the check and the question's summary, and once more
+// only to see whether it changed while the question was open; a load reads the file once.
+TEST_F(Project, ReadsOfTheReplacedFileAreCounted) {
+  const struct {
+    const char* name;
+    bool loaded;    // the document read the file and saved it once (else: it never read it)
+    int saveReads;  // reads of the save
+  } rows[] = {{"never read", false, 2}, {"written by the document", true, 1}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EmptyFolder();
+    testutil::QuestionService questions;
+    Open({{"walk.avi", false}});
+    Subs(0).Find(All().NewSequence(seqflag::kNewSequence)->number)->AddPoint(3, 1, 2);
+    ASSERT_TRUE(All().SaveAll());
+    Open({{"walk.avi", false}});
+    if (row.loaded) {
+      ReadCounter load(dir.File("walk.OS"));
+      ASSERT_TRUE(load.Watching());
+      All().LoadVersion();
+      EXPECT_EQ(load.Reads(), 1) << "reads of a load";
+      ASSERT_TRUE(All().SaveAll());
+    }
+    Subs(0).Find(All().NewSequence(seqflag::kNewSequence)->number)->AddPoint(5, 1, 2);
+    questions.answers = {platform::kIdYes};
+    ReadCounter save(dir.File("walk.OS"));
+    ASSERT_TRUE(save.Watching());
+    EXPECT_TRUE(All().SaveAll());
+    EXPECT_EQ(save.Reads(), row.saveReads);
+    EXPECT_EQ(questions.Questions(), row.loaded ? 0 : 1);
   }
 }
