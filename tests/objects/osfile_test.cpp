@@ -6,8 +6,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/inotify.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +16,7 @@
 
 #include "base/defaults.h"
 #include "common/question_service.h"
+#include "common/read_counter.h"
 #include "common/test_document.h"
 #include "objects/docaccess.h"
 #include "objects/resobjseq.h"
@@ -546,38 +545,6 @@ TEST_F(Project, AFileWrittenWhileTheQuestionIsOpenIsAskedAboutAgain) {
   }
 }
 
-// Counts the reads of a file (an open for reading in which bytes were read, closed again)
-// through the system's file events, from its making to Reads(); a file replaced by another is
-// still the one counted. An open that only looks whether the file opens reads nothing.
-class ReadCounter {
- public:
-  explicit ReadCounter(const std::string& path)
-      : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
-        watch_(::inotify_add_watch(fd_, path.c_str(), IN_OPEN | IN_ACCESS | IN_CLOSE_NOWRITE)) {}
-  ~ReadCounter() { ::close(fd_); }
-  ReadCounter(const ReadCounter&) = delete;
-  ReadCounter& operator=(const ReadCounter&) = delete;
-
-  bool Watching() const { return watch_ >= 0; }
-  int Reads() {
-    alignas(inotify_event) char buffer[4096];
-    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;)
-      for (ssize_t at = 0; at < n;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-        if (event->mask & IN_ACCESS) accessed_ = true;
-        if (event->mask & IN_CLOSE_NOWRITE) reads_ += std::exchange(accessed_, false);
-        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      }
-    return reads_;
-  }
-
- private:
-  int fd_;
-  int watch_;
-  int reads_ = 0;
-  bool accessed_ = false;
-};
-
 // A save reads the file it replaces once for the check and the question's summary, and once more
 // only to see whether it changed while the question was open; a load reads the file once.
 TEST_F(Project, ReadsOfTheReplacedFileAreCounted) {
@@ -595,7 +562,7 @@ TEST_F(Project, ReadsOfTheReplacedFileAreCounted) {
     ASSERT_TRUE(All().SaveAll());
     Open({{"walk.avi", false}});
     if (row.loaded) {
-      ReadCounter load(dir.File("walk.OS"));
+      testutil::ReadCounter load(dir.File("walk.OS"));
       ASSERT_TRUE(load.Watching());
       All().LoadVersion();
       EXPECT_EQ(load.Reads(), 1) << "reads of a load";
@@ -603,7 +570,7 @@ TEST_F(Project, ReadsOfTheReplacedFileAreCounted) {
     }
     Subs(0).Find(All().NewSequence(seqflag::kNewSequence)->number)->AddPoint(5, 1, 2);
     questions.answers = {platform::kIdYes};
-    ReadCounter save(dir.File("walk.OS"));
+    testutil::ReadCounter save(dir.File("walk.OS"));
     ASSERT_TRUE(save.Watching());
     EXPECT_TRUE(All().SaveAll());
     EXPECT_EQ(save.Reads(), row.saveReads);
