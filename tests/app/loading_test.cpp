@@ -334,8 +334,13 @@ class LoopDevice {
     attached_ = !device_.empty();
     if (!attached_) device_ = "/dev/null";
   }
+  // The system's own probes may hold a new device open for a moment: detaching is tried again.
   ~LoopDevice() {
-    if (attached_) (void)std::system(("losetup -d '" + device_ + "'").c_str());
+    const std::string detach = "losetup -d '" + device_ + "' 2>/dev/null";
+    for (int tries = 0; attached_ && tries < 20; ++tries) {
+      attached_ = std::system(detach.c_str()) != 0;
+      if (attached_) ::usleep(100000);
+    }
   }
   LoopDevice(const LoopDevice&) = delete;
   LoopDevice& operator=(const LoopDevice&) = delete;
