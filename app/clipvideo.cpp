@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <limits>
 #include <string_view>
 
 #include "base/dscparser.h"
@@ -15,7 +16,10 @@
 namespace {
 
 // Why a frame is not added to a clip (the text after the clip's name in the message).
-constexpr int kClipOtherVideo = 31272, kClipNoFrameSize = 31273;
+constexpr int kClipOtherVideo = 31272, kClipNoFrameSize = 31273, kClipNoDescription = 31274;
+constexpr int kClipFull = 31275;
+// The most frames a clip may count: its description's reader takes the count as an int.
+constexpr std::uint64_t kMaxFrames = std::numeric_limits<int>::max();
 constexpr std::size_t kNameSize = 100;  // as the description's reader takes the name
 constexpr std::size_t kSpaceSize = 20;
 
@@ -40,10 +44,13 @@ ClipLayout ReadLayout(DSCParser& dsc, const std::string& dscPath) {
   return layout;
 }
 
-// Empty when the frame fits the clip's frames; else why it is not added.
-std::string Misfit(const std::string& dscPath, const FileName& source, const ClipFrame& frame) {
+// Empty when the frame fits the frames of the clip (which holds some); else why it is not added.
+std::string Misfit(const ClipVideoFiles& files, const FileName& source, const ClipFrame& frame) {
+  const std::string& dscPath = files.dsc;
   DSCParser dsc(dscPath);
-  if (!dsc.IsOpen()) return {};  // a clip whose first description was never written
+  // Without its description it is not known where the clip's frames lie: a frame of a guessed
+  // size would make them all read wrong.
+  if (!dsc.IsOpen()) return platform::FormatString(kClipNoDescription, files.bld, dscPath);
   const ClipLayout held = ReadLayout(dsc, dscPath);
   if (held.width <= 0 || held.height <= 0) {
     return platform::FormatString(kClipNoFrameSize, dsc.Path());
@@ -97,6 +104,21 @@ std::string Description(const FileName& source, float framesPerSecond, const Cli
   return dsc;
 }
 
+// Empty when the frame may be added to the clip open in fd; else why not (nothing is changed).
+std::string Refusal(int fd, const ClipVideoFiles& files, const FileName& source,
+                    const ClipFrame& frame, std::size_t frameSize) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return platform::WriteFailureMessage(files.bld, errno);
+  if (st.st_size == 0) return {};
+  // Two videos of one base name share the clip: frames of another size or colour space would
+  // make every stored frame read wrong.
+  std::string misfit = Misfit(files, source, frame);
+  if (!misfit.empty()) return misfit;
+  if (static_cast<std::uint64_t>(st.st_size) / frameSize >= kMaxFrames)
+    return platform::FormatString(kClipFull, files.bld, static_cast<int>(kMaxFrames));
+  return {};
+}
+
 }  // namespace
 
 ClipVideoFiles ClipVideoNames(const FileName& source) {
@@ -115,27 +137,21 @@ bool AppendClipFrame(const FileName& source, float framesPerSecond, const ClipFr
   const std::size_t frameSize =
       static_cast<std::size_t>(frame.width) * frame.height * frame.bytesPerPixel;
   if (frameSize == 0 || !frame.data) return fail("empty frame");
-  // Appending is not replacing: a write-protected clip stays as it is.
-  if (platform::IsWriteProtected(files.bld)) {
-    return fail(platform::FormatString(platform::files_ids::kWriteProtected, files.bld));
+  // Appending is not replacing: the writer's rules for links, write-protected files and what
+  // is no plain file hold all the same.
+  std::string made;
+  const int fd = platform::OpenForAppend(files.bld, made, error);
+  if (fd < 0) return false;
+  const bool existed = made.empty();
+  const std::string refusal = Refusal(fd, files, source, frame, frameSize);
+  if (!refusal.empty()) {
+    ::close(fd);
+    result.refused = true;
+    return fail(refusal);
   }
-  struct stat st {};
-  const bool existed = ::stat(files.bld.c_str(), &st) == 0;
-  if (existed && st.st_size > 0) {
-    // Two videos of one base name share the clip: frames of another size or colour space would
-    // make every stored frame read wrong.
-    std::string misfit = Misfit(files.dsc, source, frame);
-    if (!misfit.empty()) {
-      result.refused = true;
-      return fail(std::move(misfit));
-    }
-  }
-
-  const int fd = ::open(files.bld.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return fail(platform::WriteFailureMessage(files.bld, errno));
   const off_t whole = CutToWholeFrames(fd, frameSize, result.bytesCut);
   int failure = whole < 0 ? errno : AppendDurably(fd, frame.data, frameSize, whole);
-  if (failure == 0 && !existed) FlushFolder(files.bld);
+  if (failure == 0 && !existed) FlushFolder(made);
   std::string dscError;
   if (failure == 0) {
     result.frameCount = static_cast<int>(whole / static_cast<off_t>(frameSize)) + 1;
@@ -153,6 +169,6 @@ bool AppendClipFrame(const FileName& source, float framesPerSecond, const ClipFr
   ::close(fd);  // the frame's faults were reported by the flush
   if (failure == 0) return true;
   result.frameCount = whole >= 0 ? static_cast<int>(whole / static_cast<off_t>(frameSize)) : 0;
-  if (!existed) ::unlink(files.bld.c_str());
+  if (!existed) ::unlink(made.c_str());  // the file made, not a link of the user's to it
   return fail(failure < 0 ? dscError : platform::WriteFailureMessage(files.bld, failure));
 }

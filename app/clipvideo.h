@@ -34,7 +34,11 @@ struct ClipAppend {
 };
 
 // Appends the frame and rewrites the description.
-// - A clip whose description gives another size or colour space (or none) is left as it is.
+// - The frame file is opened under the writer's rules (platform::OpenForAppend): a link another
+//   user planted in a shared folder is not followed, and a pipe, a device, a socket or a folder
+//   under the clip's name is refused at once.
+// - A clip holding frames whose description is missing, or gives another size or colour space
+//   (or none), is left as it is; so is a clip holding the most frames a description can count.
 // - A frame file ending in an incomplete frame (a crash, a full disk, a copy stopped halfway)
 //   is first cut back to its last whole frame, so the new frame lands at its place.
 // - The frame is on disk before the description counts it; a frame that cannot be written or

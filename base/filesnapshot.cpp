@@ -4,6 +4,8 @@
 #include "base/messages.h"
 #include "platform/files.h"
 
+#include <utility>
+
 namespace {
 
 constexpr int kChangedTitle = 31120, kChangedQuestion = 31121, kKeptNotice = 31122;
@@ -16,7 +18,13 @@ void FileSnapshot::Take(const std::string& path) {
   facts_ = platform::ReadFileFacts(path);
 }
 
-void FileSnapshot::Wrote(const std::string& path, std::string bytes) {
+bool FileSnapshot::Read(const std::string& path, std::string& bytes) {
+  path_ = path;
+  facts_ = platform::ReadWholeFileAndFacts(path, bytes);
+  return facts_.has_value();
+}
+
+void FileSnapshot::Wrote(const std::string& path, std::string_view bytes) {
   path_ = path;
   facts_.reset();
   const std::optional<platform::FileIdentity> identity = platform::IdentityOf(path);
@@ -27,21 +35,38 @@ void FileSnapshot::Wrote(const std::string& path, std::string bytes) {
 }
 
 bool FileSnapshot::ChangedElsewhere(const std::string& path) const {
-  if (!IsOf(path)) return false;
-  const std::optional<platform::FileFacts> now = platform::ReadFileFacts(path);
-  if (!now) return false;
-  return !facts_ || *facts_ != *now;
+  return ChangeElsewhere(path).has_value();
+}
+
+std::optional<FileSnapshot> FileSnapshot::ChangeElsewhere(const std::string& path) const {
+  if (!IsOf(path)) return std::nullopt;
+  FileSnapshot now;
+  now.path_ = path;
+  now.facts_ = platform::ReadFileFacts(path);
+  return Differs(now);
+}
+
+std::optional<FileSnapshot> FileSnapshot::ChangeElsewhere(const std::string& path,
+                                                          std::string& bytes) const {
+  if (!IsOf(path)) return std::nullopt;
+  FileSnapshot now;
+  now.Read(path, bytes);
+  return Differs(now);
+}
+
+std::optional<FileSnapshot> FileSnapshot::Differs(const FileSnapshot& now) const {
+  if (!now.facts_ || (facts_ && *facts_ == *now.facts_)) return std::nullopt;
+  return now;
 }
 
 bool MayReplace(const std::string& path, const FileSnapshot& snapshot) {
-  if (!snapshot.ChangedElsewhere(path)) return true;
-  FileSnapshot asked;  // the version the question is about
-  for (;;) {
-    asked.Take(path);
-    // Only a plain Yes overwrites; No, Cancel and Esc keep what the other program wrote.
-    if (QuestionMessage(kChangedTitle, kChangedQuestion, path) != platform::kIdYes) break;
-    if (!asked.ChangedElsewhere(path)) return true;
-  }
+  // The version the question is about, from the one read that found the change.
+  // Only a plain Yes overwrites; No, Cancel and Esc keep what the other program wrote. A change
+  // made while the question was open is asked about again.
+  std::optional<FileSnapshot> asked = snapshot.ChangeElsewhere(path);
+  while (asked && QuestionMessage(kChangedTitle, kChangedQuestion, path) == platform::kIdYes)
+    asked = asked->ChangeElsewhere(path);
+  if (!asked) return true;
   ErrorMessage(kChangedTitle, kKeptNotice, path);
   return false;
 }

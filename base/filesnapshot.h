@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/files.h"
 
@@ -21,9 +22,14 @@ class FileSnapshot {
  public:
   // Takes the file as it is now; a file that cannot be read is taken as absent.
   void Take(const std::string& path);
-  // The program just wrote bytes to path: the file there now, holding them.
-  void Wrote(const std::string& path, std::string bytes);
+  // Reads the whole file into bytes and takes it from that same read; false (taken as absent)
+  // when it cannot be read.
+  bool Read(const std::string& path, std::string& bytes);
+  // The program just wrote bytes to path: the file there now, holding them (their digest is
+  // taken from the bytes; the file is not read back).
+  void Wrote(const std::string& path, std::string_view bytes);
   void Clear() { path_.clear(); }
+  bool operator==(const FileSnapshot&) const = default;
 
   // Something was taken for exactly this path.
   bool IsOf(const std::string& path) const { return !path_.empty() && path_ == path; }
@@ -33,8 +39,15 @@ class FileSnapshot {
   // nothing. False when nothing was taken for path (a name the user chose in a save dialog,
   // which asks before overwriting).
   bool ChangedElsewhere(const std::string& path) const;
+  // The same, reading the file once: the file as it is now when it changed, else nothing.
+  std::optional<FileSnapshot> ChangeElsewhere(const std::string& path) const;
+  // The same with the bytes of the file now kept in bytes (when it is read).
+  std::optional<FileSnapshot> ChangeElsewhere(const std::string& path, std::string& bytes) const;
 
  private:
+  // now, when it differs from what was taken (a file gone now is no change).
+  std::optional<FileSnapshot> Differs(const FileSnapshot& now) const;
+
   std::string path_;
   std::optional<platform::FileFacts> facts_;  // nothing: there was no file
 };

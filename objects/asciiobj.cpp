@@ -97,9 +97,10 @@ std::vector<ExportFile> ExportFiles(const std::string& folder,
   return files;
 }
 
-// The name the system gives the file: a path ends at its first zero byte.
-std::string_view SystemName(const std::string& path) {
-  return std::string_view(path).substr(0, path.find('\0'));
+// The file the system writes for the path: a path ends at its first zero byte, and two paths
+// lead to one file through a folder link, "..", or a file system that does not tell case apart.
+std::string WrittenFile(const std::string& path) {
+  return platform::WriteTargetKey(path.substr(0, path.find('\0')));
 }
 
 std::string Describe(const ExportFile& file) {
@@ -107,14 +108,14 @@ std::string Describe(const ExportFile& file) {
                                 file.sequence->name);
 }
 
-// True, after a message naming both, when two files of the export would have one name: the
-// later would replace the earlier.
+// True, after a message naming both, when two files of the export would be one file: the later
+// would replace the earlier.
 bool ReportSharedName(const std::vector<ExportFile>& files) {
-  std::map<std::string_view, const ExportFile*> seen;
+  std::map<std::string, const ExportFile*> seen;
   for (const ExportFile& file : files) {
-    const auto [at, added] = seen.emplace(SystemName(file.path), &file);
+    const auto [at, added] = seen.emplace(WrittenFile(file.path), &file);
     if (added) continue;
-    ErrorMessage(kNameRefusedTitle, kSharedName, std::string(at->first), Describe(*at->second),
+    ErrorMessage(kNameRefusedTitle, kSharedName, at->second->path, Describe(*at->second), file.path,
                  Describe(file));
     return true;
   }

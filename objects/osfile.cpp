@@ -6,6 +6,7 @@
 #include <fstream>
 #include <limits>
 #include <set>
+#include <utility>
 
 #include "base/document.h"
 #include "base/messages.h"
@@ -510,7 +511,8 @@ bool SubObjectSequences::LoadVersion() {
   const FileName name = osfile::FileNameOf(owner_->GetFileName(), all->selectedVersion);
   const std::string found = platform::FindFileIgnoringCase(name.Path());
   std::string bytes;
-  if (found.empty() || !platform::ReadWholeFile(found, bytes)) {
+  FileSnapshot read;  // taken from the one read of the file
+  if (found.empty() || !read.Read(found, bytes)) {
     ErrorMessage(objects_ids::kIoErrorCaption, objects_ids::kFileCannotBeOpened, name.Path());
     return false;
   }
@@ -531,7 +533,10 @@ bool SubObjectSequences::LoadVersion() {
     all->bodyModelFlag = true;
   }
   osfile::Apply(*file, *this, *all);
-  onDisk.Take(name.Path());
+  if (found == name.Path())
+    onDisk = std::move(read);
+  else
+    onDisk.Take(name.Path());  // found under another case: that name is what a save writes
   return true;
 }
 

@@ -47,13 +47,12 @@ std::string WrittenAt(const std::string& path) {
 }
 
 // The file's line of the question: its name, why it is asked about, when it was written and what
-// it holds.
-std::string Describe(const std::string& path, Risk risk) {
+// it holds (bytes, as read for the check: the file is not read again for it).
+std::string Describe(const std::string& path, Risk risk, const std::string& bytes, bool read) {
   const std::string reason(
       platform::LoadString(risk == Risk::kNeverRead ? kNeverReadReason : kChangedReason));
-  std::string bytes;
   std::optional<FileRecord> record;
-  if (platform::ReadWholeFile(path, bytes)) record = Decode(bytes);
+  if (read) record = Decode(bytes);
   if (!record) return platform::FormatString(kUnreadableLine, path, reason, WrittenAt(path));
   int points = 0;
   for (const SubRecord& sub : record->sequences) points += static_cast<int>(sub.points.size());
@@ -74,29 +73,47 @@ std::string SelectedFile(FrameSequence& video, const ResObjectSequences& all) {
   return FileNameOf(video.GetFileName(), std::max(all.selectedVersion, 0)).Path();
 }
 
-Risk RiskOf(const std::string& path, const FileSnapshot& known) {
-  if (!platform::FileExists(path)) return Risk::kNone;
-  if (!known.IsOf(path)) return Risk::kNeverRead;
-  return known.ChangedElsewhere(path) ? Risk::kChangedSince : Risk::kNone;
-}
-
-// A file the save would replace that the user is asked about, and the version of it they see.
+// A file the save would replace that the user is asked about, the version of it they see and
+// its line of the question.
 struct AtRisk {
   std::string path;
-  Risk risk;
   FileSnapshot seen;
+  std::string line;
 };
 
-std::vector<AtRisk> FilesAtRisk(const ResObjectSequences& all) {
+// The file at path when the save may not replace it without asking, read once for the check
+// and the line; a file still as in earlier (the version already asked about) keeps its line.
+std::optional<AtRisk> AtRiskOf(const std::string& path, const FileSnapshot& known,
+                               const std::vector<AtRisk>& earlier) {
+  if (!platform::FileExists(path)) return std::nullopt;
+  AtRisk file{path, {}, {}};
+  std::string bytes;
+  bool read = false;
+  Risk risk = Risk::kNeverRead;
+  if (known.IsOf(path)) {
+    std::optional<FileSnapshot> changed = known.ChangeElsewhere(path, bytes);
+    if (!changed) return std::nullopt;  // the file this document last read or wrote
+    file.seen = std::move(*changed);
+    read = true;
+    risk = Risk::kChangedSince;
+  } else {
+    read = file.seen.Read(path, bytes);
+  }
+  for (const AtRisk& before : earlier)
+    if (before.path == path && before.seen == file.seen) file.line = before.line;
+  if (file.line.empty()) file.line = Describe(path, risk, bytes, read);
+  return file;
+}
+
+std::vector<AtRisk> FilesAtRisk(const ResObjectSequences& all,
+                                const std::vector<AtRisk>& earlier = {}) {
   const Document* doc = all.GetDocument();
   std::vector<AtRisk> files;
   for (int i = 0; i < objdoc::VideoCount(doc); ++i) {
     FrameSequence& video = *objdoc::Video(doc, i);
     const std::string path = SelectedFile(video, all);
-    const Risk risk = RiskOf(path, objdoc::SubsOf(video).onDisk);
-    if (risk == Risk::kNone) continue;
-    files.push_back({path, risk, {}});
-    files.back().seen.Take(path);
+    if (std::optional<AtRisk> file = AtRiskOf(path, objdoc::SubsOf(video).onDisk, earlier))
+      files.push_back(std::move(*file));
   }
   return files;
 }
@@ -104,9 +121,8 @@ std::vector<AtRisk> FilesAtRisk(const ResObjectSequences& all) {
 // The same files as the user was asked about, each still as it was then.
 bool SameVersions(const std::vector<AtRisk>& asked, const std::vector<AtRisk>& now) {
   if (asked.size() != now.size()) return false;
-  for (std::size_t i = 0; i < asked.size(); ++i) {
-    if (asked[i].path != now[i].path || asked[i].seen.ChangedElsewhere(asked[i].path)) return false;
-  }
+  for (std::size_t i = 0; i < asked.size(); ++i)
+    if (asked[i].path != now[i].path || !(asked[i].seen == now[i].seen)) return false;
   return true;
 }
 
@@ -117,7 +133,7 @@ bool ConfirmSaveVersion(ResObjectSequences& all) {
   std::vector<AtRisk> asked = FilesAtRisk(all);
   while (!asked.empty()) {
     std::string list;
-    for (const AtRisk& file : asked) list += Describe(file.path, file.risk) + "\n";
+    for (const AtRisk& file : asked) list += file.line + "\n";
     const int next = NextFreeVersion(doc);
     std::string names;
     for (int i = 0; i < objdoc::VideoCount(doc); ++i)
@@ -130,7 +146,7 @@ bool ConfirmSaveVersion(ResObjectSequences& all) {
     if (answer != platform::kIdYes) return false;
     // Yes covers the versions the user was shown: a file written while the question was open
     // is asked about again.
-    std::vector<AtRisk> now = FilesAtRisk(all);
+    std::vector<AtRisk> now = FilesAtRisk(all, asked);
     if (SameVersions(asked, now)) return true;
     asked = std::move(now);
   }

@@ -6,12 +6,17 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/fs.h>
 #include <stdlib.h>
+#include <strings.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +33,13 @@ int g_faults[2] = {0, 0};
 
 // 0, or the error number a test set for this step (once).
 int Fault(writer_faults::Step step) { return std::exchange(g_faults[static_cast<int>(step)], 0); }
+
+// Set by tests to stop the program at a point of a write in place, as a crash would.
+writer_faults::PointReached g_pointReached = nullptr;
+
+void Reached(writer_faults::Point point) {
+  if (g_pointReached) g_pointReached(point);
+}
 
 // The message id of the cause a failed write names, from the system's error number; 0 where the
 // system's own text says it best.
@@ -70,7 +82,7 @@ struct Failure {
   int error = 0;
   int causeId = 0;
   bool notPutBack = false;  // the old content could not be put back
-  std::string kept;         // where it is then; empty: it is lost
+  std::string kept;         // where it is then
 
   explicit operator bool() const { return error != 0 || causeId != 0; }
 };
@@ -78,8 +90,6 @@ struct Failure {
 std::string MessageOf(const std::string& file, const Failure& failure) {
   std::string why = CauseText(failure.error);
   if (failure.causeId != 0) why = FormatString(failure.causeId, why);
-  if (failure.notPutBack && failure.kept.empty())
-    return FormatString(files_ids::kNotPutBackLost, file, why);
   if (failure.notPutBack) return FormatString(files_ids::kNotPutBack, file, why, failure.kept);
   return FormatString(files_ids::kCannotWrite, file, why);
 }
@@ -108,42 +118,88 @@ std::string RealFolderPath(const std::string& path) {
 
 // A link in a sticky folder every user may write is followed only when it belongs to the user
 // or to the folder's owner: anyone else could have planted it to point a save at a file of
-// theirs choosing. The kernel's own guard (fs.protected_symlinks) has the same rule, but a save
-// follows links itself, so it applies the rule itself.
-bool MayFollow(const std::string& link, const struct stat& st) {
+// theirs choosing. The kernel's own guard (fs.protected_symlinks) has the same rule for every
+// link on a path, but it may be off, and a save follows links itself, so it applies the rule
+// itself.
+bool MayFollow(const std::string& folderPath, const struct stat& link) {
   struct stat folder {};
-  if (::stat(SplitPath(link).first.c_str(), &folder) != 0) return false;
+  if (::stat(folderPath.c_str(), &folder) != 0) return false;
   const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-  return !shared || st.st_uid == ::geteuid() || st.st_uid == folder.st_uid;
+  return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
 }
 
-// The file a chain of symbolic links leads to (path itself when it is none), so that a save
-// replaces the linked file rather than the link. A link may lead to a file not made yet.
+// The names of a path, in order; "." and empty names dropped.
+std::vector<std::string> NamesOf(const std::string& path) {
+  std::vector<std::string> names;
+  for (std::size_t at = 0; at <= path.size();) {
+    std::size_t slash = path.find('/', at);
+    if (slash == std::string::npos) slash = path.size();
+    if (slash > at && path.compare(at, slash - at, ".") != 0)
+      names.push_back(path.substr(at, slash - at));
+    at = slash + 1;
+  }
+  return names;
+}
+
+// The file a path leads to, every link on it followed as the system follows it (the folders on
+// the way as well as the last name; ".." after a link is the parent of where the link leads),
+// so that a save replaces the linked file rather than the link. The result holds no link; its
+// last name may be a file not made yet. Every link is judged by MayFollow.
 // An empty Failure, or the one that stops the walk (ELOOP for a loop; a link that may not be
-// followed, named in *refused).
+// followed, named in *refused; a missing folder).
 Failure FollowLinks(const std::string& path, std::string& target, std::string* refused) {
-  constexpr int kMaxLinks = 40;  // the kernel's own limit on a chain of links
-  target = path;
-  for (int i = 0; i < kMaxLinks; ++i) {
+  constexpr int kMaxLinks = 40;  // the kernel's own limit on the links of a path
+  if (path.empty()) return Failure{ENOENT};
+  std::string resolved;
+  if (path.front() != '/') {
+    char cwd[PATH_MAX];
+    if (::getcwd(cwd, sizeof cwd) == nullptr) return Failure{errno};
+    resolved = cwd;
+  }
+  std::vector<std::string> ahead = NamesOf(path);
+  std::reverse(ahead.begin(), ahead.end());  // the next name at the back
+  const bool endsAsFolder = path.back() == '/';
+  int links = 0;
+  while (!ahead.empty()) {
+    const std::string name = std::move(ahead.back());
+    ahead.pop_back();
+    if (name == "..") {
+      const std::size_t slash = resolved.rfind('/');
+      resolved.erase(slash == std::string::npos ? 0 : slash);
+      continue;
+    }
+    const std::string here = resolved + "/" + name;
     struct stat st {};
-    if (::lstat(target.c_str(), &st) != 0) return Failure{errno == ENOENT ? 0 : errno};
-    if (!S_ISLNK(st.st_mode)) return {};
-    if (!MayFollow(target, st)) {
-      if (refused) *refused = target;
+    if (::lstat(here.c_str(), &st) != 0) {
+      // Only the last name may be a file not made yet.
+      if (errno == ENOENT && ahead.empty() && !endsAsFolder) {
+        resolved = here;
+        break;
+      }
+      return Failure{errno};
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      if (!ahead.empty() && !S_ISDIR(st.st_mode)) return Failure{ENOTDIR};
+      resolved = here;
+      continue;
+    }
+    if (++links > kMaxLinks) return Failure{ELOOP};
+    if (!MayFollow(resolved.empty() ? "/" : resolved, st)) {
+      if (refused) *refused = here;
       return Failure{0, files_ids::kLinkOfAnotherUser};
     }
     std::string next(static_cast<std::size_t>(PATH_MAX), '\0');
-    const ssize_t n = ::readlink(target.c_str(), next.data(), next.size());
+    const ssize_t n = ::readlink(here.c_str(), next.data(), next.size());
     if (n < 0) return Failure{errno};
     if (n == 0 || static_cast<std::size_t>(n) >= next.size()) return Failure{ENAMETOOLONG};
     next.resize(static_cast<std::size_t>(n));
-    if (next.front() != '/') {
-      const std::size_t slash = target.rfind('/');
-      if (slash != std::string::npos) next = target.substr(0, slash + 1) + next;
-    }
-    target = next;
+    if (next.front() == '/') resolved.clear();
+    std::vector<std::string> names = NamesOf(next);
+    ahead.insert(ahead.end(), names.rbegin(), names.rend());
   }
-  return Failure{ELOOP};
+  target = resolved.empty() ? "/" : resolved;
+  if (endsAsFolder) target += "/";
+  return {};
 }
 
 bool ProtectedByMode(const std::string& file, const struct stat& st) {
@@ -303,7 +359,7 @@ Failure WriteAndRename(int folder, const std::string& name, std::string_view byt
   return {};
 }
 
-// The user's cache folder for the old content of a large file while it is written in place.
+// The user's cache folder for the old content of a file while it is written in place.
 std::string CacheFolder() {
   const char* cache = std::getenv("XDG_CACHE_HOME");
   std::string base;
@@ -320,6 +376,15 @@ std::string CacheFolder() {
   return folder;
 }
 
+// Flushes a folder, so that the names made in it survive a crash. 0 or the error number.
+int FlushFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int failure = ::fsync(fd) != 0 ? errno : 0;
+  ::close(fd);
+  return failure;
+}
+
 // Copies count bytes from one open file to another from their starts; 0 or the error number.
 int CopyContent(int from, int to, off_t count) {
   std::string buffer(std::size_t{1} << 20, '\0');
@@ -333,12 +398,12 @@ int CopyContent(int from, int to, off_t count) {
   return ::ftruncate(to, count) != 0 ? errno : 0;
 }
 
-// The old content of a file written in place, to be put back when the write fails: in memory,
-// or for a large file as a copy in the user's cache folder.
+// The old content of a file written in place, on disk in the user's cache folder before the
+// first byte of the new one is written, under a name that carries the file's name: whatever
+// stops the write, a crash too, the old content is whole in the file or in the copy. A write
+// that ends (well, or failed with the old content put back) removes the copy.
 class KeptContent {
  public:
-  static constexpr off_t kInMemory = off_t{16} << 20;
-
   KeptContent() = default;
   KeptContent(const KeptContent&) = delete;
   KeptContent& operator=(const KeptContent&) = delete;
@@ -347,78 +412,80 @@ class KeptContent {
     if (!copyPath_.empty() && !keepCopy_) ::unlink(copyPath_.c_str());
   }
 
-  // Takes the content of fd (size bytes); 0 or the error number.
-  int Keep(int fd, off_t size) {
+  // Copies the content of fd (size bytes) of the file called name, durably; 0 or the error
+  // number.
+  int Keep(int fd, off_t size, const std::string& name) {
     size_ = size;
-    if (size <= kInMemory) {
-      bytes_.resize(static_cast<std::size_t>(size));
-      for (std::size_t at = 0; at < bytes_.size();) {
-        const ssize_t n =
-            ::pread(fd, bytes_.data() + at, bytes_.size() - at, static_cast<off_t>(at));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n < 0 ? errno : EIO;
-        at += static_cast<std::size_t>(n);
-      }
-      return 0;
-    }
-    if (const int failure = MakeCopy()) return failure;
+    const std::string folder = CacheFolder();
+    if (folder.empty()) return ENOENT;
+    // The file's name, shortened to leave the system's limit room for the rest.
+    std::string path = folder + "/kept-" + name.substr(0, 200) + "-XXXXXX";
+    copy_ = ::mkostemp(path.data(), O_CLOEXEC);
+    if (copy_ < 0) return errno;
+    copyPath_ = path;
     if (const int failure = CopyContent(fd, copy_, size)) return failure;
-    return ::fsync(copy_) != 0 ? errno : 0;
+    if (::fsync(copy_) != 0) return errno;
+    return FlushFolder(folder);
   }
 
-  // Puts the old content back into fd; true when it is there again.
+  // Puts the old content back into fd; true when it is there again (and then on disk).
   bool PutBack(int fd) {
     if (Fault(writer_faults::Step::kPutBack) != 0) return false;
-    const int failure = copy_ >= 0 ? CopyContent(copy_, fd, size_) : ReplaceContent(fd, bytes_);
-    return failure == 0 && ::fsync(fd) == 0;
+    return CopyContent(copy_, fd, size_) == 0 && ::fsync(fd) == 0;
   }
 
-  // Where the old content stays for the user when it could not be put back: the copy, made now
-  // for content held in memory; empty when even that fails.
-  std::string Leave() {
-    if (copy_ < 0 && (MakeCopy() != 0 || WriteAllAt(copy_, bytes_, 0) != 0 || ::fsync(copy_) != 0))
-      return std::string();
+  // Where the old content stays for the user when it could not be put back.
+  const std::string& Leave() {
     keepCopy_ = true;
     return copyPath_;
   }
 
  private:
-  int MakeCopy() {
-    const std::string folder = CacheFolder();
-    if (folder.empty()) return ENOENT;
-    std::string path = folder + "/kept-XXXXXX";
-    copy_ = ::mkstemp(path.data());
-    if (copy_ < 0) return errno;
-    copyPath_ = path;
-    return 0;
-  }
-
   off_t size_ = 0;
-  std::string bytes_;
   int copy_ = -1;
   std::string copyPath_;
   bool keepCopy_ = false;
 };
+
+// Writes bytes as the whole content of a file written in place, a piece at a time, then cuts it
+// to their length and flushes it; 0 or the error number. touched: the file no longer holds its
+// old content whole.
+int OverwriteContent(int fd, std::string_view bytes, bool& touched) {
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
+    Reached(writer_faults::Point::kWrite);
+    touched = true;
+    const std::string_view piece = bytes.substr(at, kPiece);
+    if (const int failure = WriteAllAt(fd, piece, static_cast<off_t>(at))) return failure;
+  }
+  Reached(writer_faults::Point::kTruncate);
+  touched = true;
+  if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) return errno;
+  Reached(writer_faults::Point::kFlush);
+  return ::fsync(fd) != 0 ? errno : 0;
+}
 
 // Writes the new content into the file itself, which keeps its other names, its owner and all
 // it had, in a folder the user may not write too. The old content is kept first and put back
 // when the write fails.
 Failure WriteInPlace(int folder, const std::string& name, const struct stat& old,
                      std::string_view bytes) {
-  const int fd = ::openat(folder, name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = ::openat(folder, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return Failure{errno};
   struct stat now {};
   Failure failure;
   KeptContent kept;
+  bool touched = false;
   if (::fstat(fd, &now) != 0) {
     failure.error = errno;
   } else if (now.st_dev != old.st_dev || now.st_ino != old.st_ino) {
     failure.causeId = files_ids::kReplacedMeanwhile;  // another program's file now: not ours
-  } else if (const int keeping = kept.Keep(fd, now.st_size)) {
+  } else if (const int keeping = kept.Keep(fd, now.st_size, name)) {
     failure = Failure{keeping, files_ids::kOldContentNotKept};
-  } else if (const int writing = ReplaceContent(fd, bytes)) {
+  } else if (const int writing = OverwriteContent(fd, bytes, touched)) {
     failure.error = writing;
-    if (!kept.PutBack(fd)) {
+    // Nothing written yet: the file holds its old content and needs nothing put back.
+    if (touched && !kept.PutBack(fd)) {
       failure.notPutBack = true;
       failure.kept = kept.Leave();
     }
@@ -431,6 +498,7 @@ Failure WriteInPlace(int folder, const std::string& name, const struct stat& old
 
 namespace writer_faults {
 void FailNext(Step step, int error) { g_faults[static_cast<int>(step)] = error; }
+void OnPoint(PointReached reached) { g_pointReached = reached; }
 }  // namespace writer_faults
 
 int WriteAllAt(int fd, std::string_view bytes, off_t at) {
@@ -507,6 +575,90 @@ bool IsWriteProtected(const std::string& path) {
   struct stat st {};
   return ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ProtectedByMode(file, st);
 }
+
+int OpenForAppend(const std::string& path, std::string& made, std::string* error, unsigned mode) {
+  made.clear();
+  auto refuse = [error](const std::string& file, const Failure& failure) {
+    Fail(error, file, failure);
+    return -1;
+  };
+  std::string file, refused;
+  if (const Failure failure = FollowLinks(path, file, &refused))
+    return refuse(refused.empty() ? path : refused, failure);
+  if (SplitPath(file).second.empty()) return refuse(file, Failure{EISDIR});
+  struct stat old {};
+  const bool exists = ::lstat(file.c_str(), &old) == 0;
+  if (!exists && errno != ENOENT) return refuse(file, Failure{errno});
+  // A pipe would block the open or the write; a device or a socket is no file of the user's.
+  if (exists && !S_ISREG(old.st_mode)) return refuse(file, Failure{EISDIR});
+  if (exists && ProtectedByMode(file, old)) {
+    if (error) *error = FormatString(files_ids::kWriteProtected, file);
+    return -1;
+  }
+  // No link followed and no wait: what opens is the file just checked, or a new one.
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                        static_cast<mode_t>(mode));
+  // A link or a pipe put there since it was checked.
+  if (fd < 0) return refuse(file, Failure{errno == ELOOP || errno == ENXIO ? EISDIR : errno});
+  struct stat now {};
+  const bool same = ::fstat(fd, &now) == 0 && S_ISREG(now.st_mode) &&
+                    (!exists || (now.st_dev == old.st_dev && now.st_ino == old.st_ino));
+  if (!same) {
+    ::close(fd);
+    return refuse(file, Failure{0, files_ids::kReplacedMeanwhile});
+  }
+  if (!exists) made = file;
+  return fd;
+}
+
+namespace {
+
+std::string g_caseBlindFolder;  // set by tests
+
+// True when the file system of the folder does not tell the case of names apart.
+bool IgnoresCase(const std::string& folder) {
+  if (!g_caseBlindFolder.empty() && folder == g_caseBlindFolder) return true;
+  struct statfs fs {};
+  if (::statfs(folder.c_str(), &fs) != 0) return false;
+  constexpr long kFat = 0x4d44, kExFat = 0x2011BAB0, kNtfs = 0x5346544e, kSmb = 0xFE534D42,
+                 kCifs = 0xFF534D42;
+  switch (static_cast<long>(fs.f_type)) {
+    case kFat:
+    case kExFat:
+    case kNtfs:
+    case kSmb:
+    case kCifs:
+      return true;
+    default:
+      break;
+  }
+  // A folder made case-blind on its own (ext4, tmpfs).
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  const bool casefold = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL) != 0;
+  ::close(fd);
+  return casefold;
+}
+
+}  // namespace
+
+std::string WriteTargetKey(const std::string& path) {
+  std::string file;
+  if (FollowLinks(path, file, nullptr)) return "path:" + path;  // the write itself will fail
+  struct stat st {};
+  if (::stat(file.c_str(), &st) == 0)
+    return "file:" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  auto [folderPath, name] = SplitPath(file);
+  if (::stat(folderPath.c_str(), &st) != 0) return "path:" + file;
+  if (IgnoresCase(folderPath))
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return "new:" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + "/" + name;
+}
+
+namespace writer_faults {
+void TreatAsCaseBlind(const std::string& folder) { g_caseBlindFolder = folder; }
+}  // namespace writer_faults
 namespace {
 
 // The identity of the file fd has open, reached through path.
@@ -536,7 +688,10 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
   return IdentityThrough(path, -1);
 }
 
-std::optional<FileFacts> ReadFileFacts(const std::string& path) {
+namespace {
+
+// The facts of the file at path from one read of it; its bytes kept in *bytes when given.
+std::optional<FileFacts> ReadFacts(const std::string& path, std::string* bytes) {
   // Not blocking: a pipe of that name is no file to read and must not hang the program.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
@@ -548,19 +703,35 @@ std::optional<FileFacts> ReadFileFacts(const std::string& path) {
       facts->identity = std::move(*id);
     }
   }
+  if (bytes) bytes->clear();
   Sha256 digest;
   std::string buffer(std::size_t{1} << 16, '\0');
-  for (ssize_t n = 0; facts;) {
-    n = ::read(fd, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) facts.reset();
-    if (n <= 0) break;
-    digest.Add(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
-    facts->size += static_cast<std::uint64_t>(n);
+  try {
+    if (bytes && facts) bytes->reserve(static_cast<std::size_t>(st.st_size));
+    for (ssize_t n = 0; facts;) {
+      n = ::read(fd, buffer.data(), buffer.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) facts.reset();
+      if (n <= 0) break;
+      const std::string_view piece(buffer.data(), static_cast<std::size_t>(n));
+      digest.Add(piece);
+      if (bytes) bytes->append(piece);
+      facts->size += static_cast<std::uint64_t>(n);
+    }
+  } catch (const std::bad_alloc&) {
+    facts.reset();
   }
   ::close(fd);
   if (facts) facts->digest = digest.Finish();
   return facts;
+}
+
+}  // namespace
+
+std::optional<FileFacts> ReadFileFacts(const std::string& path) { return ReadFacts(path, nullptr); }
+
+std::optional<FileFacts> ReadWholeFileAndFacts(const std::string& path, std::string& out) {
+  return ReadFacts(path, &out);
 }
 
 std::vector<std::string> SplitLines(std::string_view text) {

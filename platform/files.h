@@ -18,22 +18,41 @@ namespace platform {
 // Reads the whole file as bytes; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& out);
 
+// Opens the file at path for appending, under the writer's rules: links are followed as
+// WriteFileAtomically follows them, a write-protected file is refused, and only a plain file
+// is opened (a pipe, a device, a socket or a folder of that name is refused at once, without
+// waiting for a reader); a missing file is made with mode less the umask, and made names it
+// then (where it is, links followed; empty when the file existed). The descriptor of the file
+// that was checked, or -1 with *error (when given) naming the file and the cause.
+int OpenForAppend(const std::string& path, std::string& made, std::string* error = nullptr,
+                  unsigned mode = 0666);
+
+// A key of the file a write to path reaches: equal for two paths exactly when writing one would
+// write the other. It follows links as the writer does, and compares names of files not made
+// yet in their real folder, without regard to case where that folder's file system does not
+// tell case apart.
+std::string WriteTargetKey(const std::string& path);
+
 // Replaces the file by bytes through a temporary file in the same folder and a rename, so a
 // failure at any step leaves the old file as it was and no temporary file behind.
 // - A symbolic link (or a chain of them, relative targets resolved from each link's folder) is
 //   followed: the file it leads to is replaced and the link stays a link. A link to a file not
-//   made yet makes that file. A link in a sticky folder every user may write is followed only
-//   when it belongs to the process's user or to the folder's owner; any other is refused.
+//   made yet makes that file. A link anywhere on the path (a folder on the way too) in a sticky
+//   folder every user may write is followed only when it belongs to the process's user or to
+//   the folder's owner; any other is refused.
 // - A write-protected file (see IsWriteProtected) is not replaced.
 // - An existing file keeps its owner, group, permission bits, access list and extended
 //   attributes; a new file gets `mode` less the umask.
-// - The new content goes into the file itself, its old content kept (in memory, or for a large
-//   file in the user's cache folder) and put back on failure, where a rename would change what
-//   the file is: a file of several names, a file in a folder the user may not write, a file
-//   whose owner or attributes the process may not give a new file.
+// - The new content goes into the file itself where a rename would change what the file is: a
+//   file of several names, a file in a folder the user may not write, a file whose owner or
+//   attributes the process may not give a new file. Before its first byte is written the old
+//   content is on disk in a copy in the user's cache folder ($XDG_CACHE_HOME/zorvatrack, named
+//   "kept-<file name>-XXXXXX"); it is put back on failure, and the copy is removed once the
+//   write ends with the file whole. Stopped at any point (a crash), the old content is whole in
+//   the file or in the copy.
 // False on failure, with *error (when given) naming the file (in its real folder) and the cause:
 // message files_ids::kWriteProtected, files_ids::kCannotWrite with one of the causes below, or
-// files_ids::kNotPutBack / kNotPutBackLost.
+// files_ids::kNotPutBack.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes,
                          std::string* error = nullptr, unsigned mode = 0666);
 
@@ -78,6 +97,10 @@ std::optional<FileIdentity> IdentityOf(const std::string& path);
 // not grow with the file); nothing when it cannot be read.
 std::optional<FileFacts> ReadFileFacts(const std::string& path);
 
+// Reads the whole file as bytes and takes its facts from the same read (the file is read once);
+// nothing when it is no plain file or cannot be read.
+std::optional<FileFacts> ReadWholeFileAndFacts(const std::string& path, std::string& out);
+
 // Splits text into lines at "\n", dropping a "\r" before it; a last line without a line end is
 // kept, an empty text gives no lines.
 std::vector<std::string> SplitLines(std::string_view text);
@@ -112,9 +135,9 @@ inline constexpr int kNoFolderPermission = 3111;
 inline constexpr int kAccessNotKept = 3112;      // with the system's cause
 inline constexpr int kOldContentNotKept = 3113;  // with the system's cause
 inline constexpr int kReplacedMeanwhile = 3114;
-// Messages of a write into the file itself whose old content could not be put back.
-inline constexpr int kNotPutBack = 3115;      // names the file, the cause and the kept copy
-inline constexpr int kNotPutBackLost = 3116;  // names the file and the cause
+// The message of a write into the file itself whose old content could not be put back: names
+// the file, the cause, what the file holds and the kept copy.
+inline constexpr int kNotPutBack = 3115;
 }  // namespace files_ids
 
 // For tests of a failing step only: the writer's next step of the kind fails with error (a
@@ -123,6 +146,16 @@ inline constexpr int kNotPutBackLost = 3116;  // names the file and the cause
 namespace writer_faults {
 enum class Step { kModeChange, kPutBack };
 void FailNext(Step step, int error);
+
+// For tests of a stopped write only: reached is called before every piece written into a file
+// in place, its truncation and its flush (nullptr: nothing is called).
+enum class Point { kWrite, kTruncate, kFlush };
+using PointReached = void (*)(Point);
+void OnPoint(PointReached reached);
+
+// For tests only: names in folder are taken as a file system that does not tell case apart
+// takes them (an empty folder: none is).
+void TreatAsCaseBlind(const std::string& folder);
 }  // namespace writer_faults
 
 }  // namespace platform

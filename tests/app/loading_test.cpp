@@ -2,19 +2,26 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <vector>
 
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/clipvideo.h"
 #include "app/player.h"
 #include "app/sequencelist.h"
+#include "common/other_user.h"
 #include "common/settings_fixture.h"
 #include "platform/message_service.h"
 #include "sequences/bldsequence.h"
@@ -90,10 +97,12 @@ TEST_F(Lists, BrokenListsAreReportedAndOpenNothing) {
        "File: %F\n\nThe value for the number of image sequences' (0) is wrong or missing."},
       {"none.rsc", "DESCRIPTION: x\n", "Error in the resource file",
        "File: %F\n\nThe value for the number of image sequences' (0) is wrong or missing."},
-      {"gap.rsc", "SEQUENCES: 3\nSEQUENCE_1: a.bld\nSEQUENCE_3: c.bld\n", "Error in the resource file",
+      {"gap.rsc", "SEQUENCES: 3\nSEQUENCE_1: a.bld\nSEQUENCE_3: c.bld\n",
+       "Error in the resource file",
        "File: %F\n\nThe specification of the picture file of 2. image sequence is missing."},
       {"cams.par", "CAMERAS: -1\n", "Error in the PAR parameter file",
-       "File: %F\n\nThe value for the numbers of cameras 'CAMERAS' (-1) is wrong or not available."},
+       "File: %F\n\nThe value for the numbers of cameras 'CAMERAS' (-1) is wrong or not "
+       "available."},
       {"gap.par", "CAMERAS: 2\nCAM_1: a.avi\n", "Error in the PAR parameter file",
        "File: %F\n\nThe specification of the picture file of the 2. image sequence is missing."},
   };
@@ -253,6 +262,13 @@ TEST_F(ClipVideo, AClipTakesOnlyWholeFramesOfItsOwnKind) {
        nullptr,
        {64, 48, 1},
        "64 x 48 pixels in RGB; the image of run.avi has 64 x 48 pixels in GREY."},
+      // The description gone: frames of 16 x 12 pixels must not be cut as frames of 10 x 10.
+      {"frames without a description and a frame of another size",
+       {16, 12, 1},
+       0,
+       "",
+       {10, 10, 1},
+       "holds frames, but its description"},
       {"description without a size",
        {64, 48, 1},
        0,
@@ -269,7 +285,10 @@ TEST_F(ClipVideo, AClipTakesOnlyWholeFramesOfItsOwnKind) {
     std::string error;
     for (int k = 1; k <= 2; ++k) ASSERT_TRUE(AppendValued(held, row.held, k, done, error)) << error;
     std::ofstream(names.bld, std::ios::binary | std::ios::app) << std::string(row.tail, '\xEE');
-    if (row.description) std::ofstream(names.dsc, std::ios::binary) << row.description;
+    if (row.description && *row.description == '\0')
+      std::filesystem::remove(names.dsc);
+    else if (row.description)
+      std::ofstream(names.dsc, std::ios::binary) << row.description;
     const std::string bldBefore = ReadFile(names.bld), dscBefore = ReadFile(names.dsc);
 
     const bool added = AppendValued(adding, row.added, 3, done, error);
@@ -280,12 +299,150 @@ TEST_F(ClipVideo, AClipTakesOnlyWholeFramesOfItsOwnKind) {
       EXPECT_EQ(done.bytesCut, 0u) << row.name;
       EXPECT_EQ(ReadFile(names.bld), bldBefore) << row.name;
       EXPECT_EQ(ReadFile(names.dsc), dscBefore) << row.name;
+      EXPECT_EQ(std::filesystem::exists(names.dsc), row.description == nullptr || *row.description)
+          << row.name;
     } else {
       EXPECT_EQ(done.bytesCut, row.tail) << row.name;
       EXPECT_EQ(done.frameCount, 3) << row.name;
       EXPECT_EQ(std::filesystem::file_size(names.bld), 3 * row.added.Bytes()) << row.name;
     }
     if (!row.description) ExpectFramesAtTheirPlaces(names.dsc, row.refusal ? 2 : 3, row.name);
+  }
+}
+
+// The first bytes of a file or device: what a stray write would change.
+std::string ReadHead(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes(4096, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
+}
+
+// A block device over a small file of its own where the machine allows one (losetup as the
+// superuser), else /dev/null standing in; detached with the object.
+class LoopDevice {
+ public:
+  explicit LoopDevice(const std::filesystem::path& backing) {
+    std::ofstream(backing, std::ios::binary) << std::string(1 << 20, '\x5A');
+    const std::string command = "losetup -f --show '" + backing.string() + "' 2>/dev/null";
+    if (FILE* out = ::popen(command.c_str(), "r")) {
+      char line[256] = {};
+      if (std::fgets(line, sizeof line, out)) device_ = std::string(line, std::strcspn(line, "\n"));
+      if (::pclose(out) != 0) device_.clear();
+    }
+    attached_ = !device_.empty();
+    if (!attached_) device_ = "/dev/null";
+  }
+  // The system's own probes may hold a new device open for a moment: detaching is tried again.
+  ~LoopDevice() {
+    const std::string detach = "losetup -d '" + device_ + "' 2>/dev/null";
+    for (int tries = 0; attached_ && tries < 20; ++tries) {
+      attached_ = std::system(detach.c_str()) != 0;
+      if (attached_) ::usleep(100000);
+    }
+  }
+  LoopDevice(const LoopDevice&) = delete;
+  LoopDevice& operator=(const LoopDevice&) = delete;
+  const std::string& Device() const { return device_; }
+
+ private:
+  std::string device_;
+  bool attached_ = false;
+};
+
+// A clip may count no more frames than its description's reader takes (an int): the frame past
+// that is refused and both files stay as they were. Tiny frames in a sparse file make the count.
+TEST_F(ClipVideo, AFrameCountAtTheReadersLimit) {
+  const FileName source((dir_ / "run.avi").string());
+  const ClipVideoFiles names = ClipVideoNames(source);
+  ClipAppend done;
+  std::string error;
+  ASSERT_TRUE(AppendValued(source, {1, 1, 1}, 1, done, error)) << error;
+  constexpr std::uintmax_t kMax = 2147483647;
+  std::filesystem::resize_file(names.bld, kMax - 1);
+  ASSERT_TRUE(AppendValued(source, {1, 1, 1}, 2, done, error)) << error;
+  EXPECT_EQ(done.frameCount, 2147483647);
+  EXPECT_NE(ReadFile(names.dsc).find("FRAMES:2147483647\n"), std::string::npos);
+  const std::string dscBefore = ReadFile(names.dsc);
+
+  EXPECT_FALSE(AppendValued(source, {1, 1, 1}, 3, done, error));
+  EXPECT_TRUE(done.refused);
+  EXPECT_EQ(error, "The clip " + names.bld +
+                       " holds 2147483647 frames, the most a frame file can count; the frame was "
+                       "not added and the clip was not changed.");
+  EXPECT_EQ(std::filesystem::file_size(names.bld), kMax);
+  EXPECT_EQ(ReadFile(names.dsc), dscBefore);
+}
+
+// The clip's frame file under the writer's rules: a link another user planted in a shared
+// folder, a link to a device, a named pipe and a folder under its name are refused at once,
+// with a message naming it, and nothing is written anywhere.
+TEST_F(ClipVideo, OnlyAPlainFileOfTheUsersIsAppendedTo) {
+  const LoopDevice loop(dir_ / "disk.img");
+  struct Row {
+    const char* name;
+    // Puts something at the clip's name in folder; why it cannot, or empty. The file that must
+    // not change goes in *guarded.
+    std::function<std::string(const std::filesystem::path&, const std::string&, std::string*)>
+        stage;
+    const char* cause;
+    bool namesDevice = false;  // the message names the device the link leads to
+  };
+  const Row rows[] = {
+      {"planted link",
+       [](const std::filesystem::path& folder, const std::string& bld, std::string* guarded) {
+         if (!testutil::NoOtherUser().empty()) return testutil::NoOtherUser();
+         testutil::MakeSharedFolder(folder);
+         *guarded = (folder.parent_path() / (folder.filename().string() + "-secret")).string();
+         std::ofstream(*guarded) << "root only\n";
+         std::filesystem::permissions(*guarded, std::filesystem::perms(0600));
+         EXPECT_TRUE(testutil::LinkAsNobody(*guarded, bld));
+         return std::string();
+       },
+       "it is a link another user made in a folder shared by all users"},
+      {"link to a device",
+       [&loop](const std::filesystem::path& folder, const std::string& bld, std::string* guarded) {
+         std::filesystem::create_directories(folder);
+         *guarded = loop.Device();
+         std::filesystem::create_symlink(*guarded, bld);
+         return std::string();
+       },
+       "it is not a plain file", true},
+      {"named pipe",
+       [](const std::filesystem::path& folder, const std::string& bld, std::string*) {
+         std::filesystem::create_directories(folder);
+         return ::mkfifo(bld.c_str(), 0666) == 0 ? std::string() : std::strerror(errno);
+       },
+       "it is not a plain file"},
+      {"folder",
+       [](const std::filesystem::path& folder, const std::string& bld, std::string*) {
+         std::filesystem::create_directories(std::filesystem::path(bld));
+         return std::string();
+       },
+       "it is not a plain file"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto folder = dir_ / row.name;
+    const FileName source((folder / "src.avi").string());
+    const ClipVideoFiles names = ClipVideoNames(source);
+    std::string guarded;
+    const std::string skip = row.stage(folder, names.bld, &guarded);
+    if (!skip.empty()) {
+      std::cout << "[  SKIPPED ] " << row.name << ": " << skip << "\n";
+      continue;
+    }
+    const std::string before = guarded.empty() ? std::string() : ReadHead(guarded);
+    ClipAppend done;
+    std::string error;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(AppendValued(source, {8, 8, 1}, 1, done, error));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_NE(error.find(row.namesDevice ? guarded : names.bld), std::string::npos) << error;
+    EXPECT_NE(error.find(row.cause), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(names.dsc));
+    if (!guarded.empty()) EXPECT_EQ(ReadHead(guarded), before);
   }
 }
 

@@ -99,8 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  {{1, 1, 2}},
                  "in line 2 the frame 50, which lies outside the frames 0 to 49 of its video"},
-        ReadCase{"CoordinatesAtTheLimit", "0 -1048576 1048576\n", 1, {{1, -1048576, 1048576}},
-                 nullptr},
+        ReadCase{
+            "CoordinatesAtTheLimit", "0 -1048576 1048576\n", 1, {{1, -1048576, 1048576}}, nullptr},
         ReadCase{"CoordinateNoViewCanDraw",
                  "0 1 2\n1 1000000000000000 4\n",
                  1,
@@ -388,20 +388,34 @@ TEST(AsciiExport, AsksOnceBeforeReplacingFilesOfTheSameNames) {
   }
 }
 
-// Two files of one export on one name: the export refuses, naming both, and writes nothing.
+// Two files of one export that are one file: the export refuses, naming both, and writes
+// nothing; whether the names are alike, lead to one file through a folder link, or differ only in
+// case on a file system that does not tell case apart (a FAT memory stick, through the test seam
+// where none can be mounted).
 TEST(AsciiExport, RefusesTwoOfItsFilesOnOneName) {
   struct Row {
-    std::string knee, hip, message;
+    std::string knee, hip;
+    const char *first, *second;  // the files named, in the folder, as the message names them
+    std::string message;
+    bool folderLink = false, caseBlind = false;
   };
   const Row rows[] = {
-      {"a.p01", "a.p01", "the points of \"Knee\" and the points of \"Hip\""},
-      {"a.p01", "a.n01", "the description of \"Knee\" and the points of \"Hip\""},
+      {"a.p01", "a.p01", "a.p01", "a.p01", "the points of \"Knee\", and %2, the points of \"Hip\""},
+      {"a.p01", "a.n01", "a.n01", "a.n01",
+       "the description of \"Knee\", and %2, the points of \"Hip\""},
       // The system ends a name at a zero byte.
-      {"a.p03", std::string("a.p03\0.p09", 10), "the points of \"Knee\" and the points of \"Hip\""},
+      {"a.p03", std::string("a.p03\0.p09", 10), "a.p03", "a.p03",
+       "the points of \"Knee\", and %2, the points of \"Hip\""},
+      {"track.p01", "alias/track.p01", "track.p01", "alias/track.p01",
+       "the points of \"Knee\", and %2, the points of \"Hip\"", true},
+      {"Track.p01", "track.p01", "Track.p01", "track.p01",
+       "the points of \"Knee\", and %2, the points of \"Hip\"", false, true},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.message);
+    SCOPED_TRACE(row.hip);
     TempDir dir("ascii_clash");
+    if (row.folderLink) std::filesystem::create_directory_symlink(".", dir.Path() / "alias");
+    if (row.caseBlind) platform::writer_faults::TreatAsCaseBlind(dir.Path().string());
     Project p;
     std::vector<ascii::ExportItem> items;
     for (const char* name : {"Knee", "Hip"}) {
@@ -414,10 +428,16 @@ TEST(AsciiExport, RefusesTwoOfItsFilesOnOneName) {
     items[1].fileName = row.hip;
     platform::RecordingMessageService messages;
     EXPECT_FALSE(ascii::Export(*p.left, dir.Path().string(), items));
+    platform::writer_faults::TreatAsCaseBlind("");
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].caption, "File names of the export");
-    EXPECT_THAT(messages.shown[0].text, HasSubstr(row.message));
-    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+    std::string expected = dir.File(row.first) + ", " + row.message;
+    expected.replace(expected.find("%2"), 2, dir.File(row.second));
+    EXPECT_THAT(messages.shown[0].text, HasSubstr(expected));
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+      files += !entry.is_symlink();
+    EXPECT_EQ(files, 0u);
   }
 }
 

@@ -12,9 +12,11 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <utility>
 
 #include "base/defaults.h"
 #include "common/question_service.h"
+#include "common/read_counter.h"
 #include "common/test_document.h"
 #include "objects/docaccess.h"
 #include "objects/resobjseq.h"
@@ -199,6 +201,11 @@ struct Project : ::testing::Test {
   }
   ResObjectSequences& All() { return *doc->ObjectSequences(); }
   SubObjectSequences& Subs(int i) { return objdoc::SubsOf(*videos[i]); }
+  // A fresh start for the next row of a table.
+  void EmptyFolder() {
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+      std::filesystem::remove_all(entry.path());
+  }
   void Touch(const std::string& name) {
     ASSERT_TRUE(platform::WriteFileAtomically(dir.File(name), "x"));
   }
@@ -514,8 +521,7 @@ TEST_F(Project, AFileWrittenWhileTheQuestionIsOpenIsAskedAboutAgain) {
   const std::string theirs = osfile::Encode({});
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
-      std::filesystem::remove_all(entry.path());
+    EmptyFolder();
     testutil::QuestionService questions;
     Open({{"walk.avi", false}});
     All().NewSequence(seqflag::kNewSequence);
@@ -536,5 +542,38 @@ TEST_F(Project, AFileWrittenWhileTheQuestionIsOpenIsAskedAboutAgain) {
     ASSERT_TRUE(platform::ReadWholeFile(dir.File("walk.OS"), onDisk));
     EXPECT_EQ(onDisk, row.replaced ? ours : theirs);
     EXPECT_EQ(All().IsModified(), !row.replaced);
+  }
+}
+
+// A save reads the file it replaces once for the check and the question's summary, and once more
+// only to see whether it changed while the question was open; a load reads the file once.
+TEST_F(Project, ReadsOfTheReplacedFileAreCounted) {
+  const struct {
+    const char* name;
+    bool loaded;    // the document read the file and saved it once (else: it never read it)
+    int saveReads;  // reads of the save
+  } rows[] = {{"never read", false, 2}, {"written by the document", true, 1}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EmptyFolder();
+    testutil::QuestionService questions;
+    Open({{"walk.avi", false}});
+    Subs(0).Find(All().NewSequence(seqflag::kNewSequence)->number)->AddPoint(3, 1, 2);
+    ASSERT_TRUE(All().SaveAll());
+    Open({{"walk.avi", false}});
+    if (row.loaded) {
+      testutil::ReadCounter load(dir.File("walk.OS"));
+      ASSERT_TRUE(load.Watching());
+      All().LoadVersion();
+      EXPECT_EQ(load.Reads(), 1) << "reads of a load";
+      ASSERT_TRUE(All().SaveAll());
+    }
+    Subs(0).Find(All().NewSequence(seqflag::kNewSequence)->number)->AddPoint(5, 1, 2);
+    questions.answers = {platform::kIdYes};
+    testutil::ReadCounter save(dir.File("walk.OS"));
+    ASSERT_TRUE(save.Watching());
+    EXPECT_TRUE(All().SaveAll());
+    EXPECT_EQ(save.Reads(), row.saveReads);
+    EXPECT_EQ(questions.Questions(), row.loaded ? 0 : 1);
   }
 }

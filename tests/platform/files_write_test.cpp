@@ -23,6 +23,7 @@
 #include <sstream>
 
 #include "base/filesnapshot.h"
+#include "common/other_user.h"
 #include "common/question_service.h"
 #include "platform/files.h"
 #include "platform/message_service.h"
@@ -32,7 +33,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uid_t kNobody = 65534;
+using testutil::kNobody;
+using testutil::LinkAsNobody;
 
 // A tmpfs on a folder for the life of the object.
 class Tmpfs {
@@ -108,21 +110,6 @@ struct stat StatOf(const fs::path& file) {
   struct stat st {};
   EXPECT_EQ(::stat(file.c_str(), &st), 0) << file;
   return st;
-}
-
-// Makes a symbolic link as user nobody, in a child process: the link is theirs, as one they
-// planted would be. Everything the child needs is made before the fork.
-bool LinkAsNobody(const std::string& target, const fs::path& link) {
-  const std::string linkPath = link.string();
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const bool ok = ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0 &&
-                    ::symlink(target.c_str(), linkPath.c_str()) == 0;
-    ::_exit(ok ? 0 : 1);
-  }
-  int status = 0;
-  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-         WEXITSTATUS(status) == 0;
 }
 
 // Every extended attribute of a file (its access list among them), name to value.
@@ -377,6 +364,22 @@ const Row kRows[] = {
      "The file %s can not be written: it is a link another user made in a folder shared by all "
      "users, and such a link is not followed.",
      [](const Scene& s) { EXPECT_FALSE(fs::exists(s.target)); }},
+    // A link another user planted as a folder on the way: judged as the last name is.
+    {"PlantedLinkAsMiddleFolder",
+     [](Scene& s) {
+       s.skip = testutil::NoOtherUser();
+       testutil::MakeSharedFolder(s.dir / "shared");
+       fs::create_directories(s.dir / "rootonly");
+       fs::permissions(s.dir / "rootonly", fs::perms(0700));
+       s.Aim(s.dir / "rootonly" / "secret.cdc", "root only\n", fs::perms(0600));
+       if (s.skip.empty()) {
+         EXPECT_TRUE(LinkAsNobody("../rootonly", s.dir / "shared" / "proj"));
+       }
+       s.path = (s.dir / "shared" / "proj" / "secret.cdc").string();
+       s.named = (s.dir / "shared" / "proj").string();
+     },
+     "The file %s can not be written: it is a link another user made in a folder shared by all "
+     "users, and such a link is not followed."},
     // The same folder: the user's own link, and one of the folder's owner, are followed.
     {"OwnLinkInSharedFolder",
      [](Scene& s) {
@@ -700,10 +703,77 @@ TEST(WriterInPlace, OldContentNotPutBackIsKeptAndNamed) {
       const std::vector<std::string> kept = cache.Kept();
       ASSERT_EQ(kept.size(), 1u);
       EXPECT_EQ(error, platform::Format("The file %s can not be written: no space is left on the "
-                                        "disk. Its old content could not be put back; it is kept "
-                                        "in %s.",
+                                        "disk. It now holds part of the new content and part of "
+                                        "the old, as its old content could not be put back; the "
+                                        "old content is kept whole in %s.",
                                         target.string(), kept[0]));
       EXPECT_EQ(Content(Read(kept[0])), Content(old));
+      EXPECT_EQ(fs::path(kept[0]).filename().string().rfind("kept-cam1.cdc-", 0), 0u) << kept[0];
+    }
+    fs::remove_all(dir);
+  }
+}
+
+// A write into the file itself stopped at each of its points, as a crash stops it: before every
+// piece written, before the truncation and before the flush. The old content is whole in the
+// file or in the kept copy in the cache folder, named after the file; a write that ends leaves
+// the new content and no copy. One row shrinks the file, one grows it, one is over 16 MiB.
+namespace stop {
+int g_points = 0, g_stopAt = 0;
+void AtPoint(platform::writer_faults::Point) {
+  if (g_points++ == g_stopAt) ::_exit(77);
+}
+}  // namespace stop
+
+TEST(WriterInPlace, StoppedAtAnyPointLeavesTheOldContentWhole) {
+  constexpr std::size_t kPiece = std::size_t{1} << 20;  // the writer's piece
+  const struct {
+    std::size_t oldSize, newSize;
+  } cases[] = {{kPiece * 2 + 5, kPiece + 7}, {kPiece + 3, kPiece * 2 + 9}, {17 << 20, kPiece + 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.oldSize);
+    const fs::path dir = fs::temp_directory_path() / ("zorvat-stop-" + std::to_string(::getpid()));
+    std::string old(c.oldSize, 'o'), fresh(c.newSize, 'n');
+    for (std::size_t i = 0; i < old.size(); i += 4096) old[i] = static_cast<char>('a' + i % 23);
+    for (std::size_t i = 0; i < fresh.size(); i += 4096) fresh[i] = static_cast<char>('A' + i % 19);
+    const std::size_t pieces = (c.newSize + kPiece - 1) / kPiece;
+    for (int stopAt = 0;; ++stopAt) {
+      SCOPED_TRACE(stopAt);
+      fs::remove_all(dir);
+      fs::create_directories(dir);
+      const CacheFolder cache(dir.string() + "-cache");
+      const fs::path target = dir / "cam1.cdc";
+      Put(target, old);
+      fs::create_hard_link(target, dir / "cam2.cdc");  // so written in place
+      const pid_t child = ::fork();
+      if (child == 0) {
+        stop::g_stopAt = stopAt;
+        platform::writer_faults::OnPoint(stop::AtPoint);
+        ::_exit(platform::WriteFileAtomically(target.string(), fresh) ? 0 : 1);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status));
+      const std::vector<std::string> kept = cache.Kept();
+      if (WEXITSTATUS(status) == 0) {
+        EXPECT_EQ(stopAt, static_cast<int>(pieces) + 2);  // every piece, the truncation, the flush
+        EXPECT_TRUE(Read(target) == fresh);
+        EXPECT_TRUE(Read(dir / "cam2.cdc") == fresh);
+        EXPECT_EQ(kept, std::vector<std::string>{});
+        break;
+      }
+      ASSERT_EQ(WEXITSTATUS(status), 77);
+      // Stopped: the pieces before the stop are in, the rest of the old content after them.
+      const std::size_t written = std::min(static_cast<std::size_t>(stopAt) * kPiece, c.newSize);
+      std::string expected = fresh.substr(0, written);
+      if (static_cast<std::size_t>(stopAt) > pieces)
+        expected = fresh;  // truncated
+      else if (old.size() > written)
+        expected += old.substr(written);
+      EXPECT_TRUE(Read(target) == expected) << "the file is not as the write left it";
+      ASSERT_EQ(kept.size(), 1u);
+      EXPECT_EQ(fs::path(kept[0]).filename().string().rfind("kept-cam1.cdc-", 0), 0u) << kept[0];
+      EXPECT_TRUE(Read(kept[0]) == old) << "the kept copy is not the old content whole";
     }
     fs::remove_all(dir);
   }
