@@ -330,8 +330,9 @@ void TableDialog::FitScreen() {
   if (area.height() > most.height()) area = QSize(area.width() + bar, most.height());
   if (area.width() > most.width()) area = QSize(most.width(), std::min(area.height() + bar,
                                                                        most.height()));
-  scroll_->setMinimumSize(0, 0);
   layout()->invalidate();
+  // The layout lowers the dialog's minimum size to the scroll area's before the dialog shrinks.
+  layout()->activate();
   resize(area + rest);
 }
 

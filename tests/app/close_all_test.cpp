@@ -93,8 +93,9 @@ TEST_F(CloseAll, CancelLeavesEveryWindowAndTheOtherAnswersCloseThemAll) {
     EXPECT_TRUE(app_->MDIClient()->subWindowList().isEmpty());
     EXPECT_EQ(fs::exists(dir_ / "first.OS") || fs::exists(dir_ / "second.OS"),
               last == platform::kIdYes);
-    // Each document was asked once: closing the windows asks nothing more.
-    EXPECT_EQ(messages_.shown.size(), last == platform::kIdCancel ? 4u : 2u);
+    // Closing the windows asks nothing more; after the Cancel only the second document was
+    // asked again (the first one's No stands).
+    EXPECT_EQ(messages_.shown.size(), last == platform::kIdCancel ? 3u : 2u);
     fs::remove(dir_ / "first.OS");
     fs::remove(dir_ / "second.OS");
   }

@@ -6,9 +6,11 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -32,6 +34,7 @@
 #include "common/real_input.h"
 #include "platform/events.h"
 #include "platform/ui/choosers.h"
+#include "platform/ui/table_dialog.h"
 #include "platform/version.h"
 #include "sequences/ui/playercontrols.h"
 
@@ -282,10 +285,31 @@ TEST_F(AppTest, HelpOpensAgainAfterItsWindowWasClosed) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(main));
   };
   auto helpShows = [&] {
-    return QTest::qWaitFor([&] { return app_->Help() && app_->Help()->isVisible(); }, 3000);
+    // Shown in front, where the user sees it and its keys work.
+    return QTest::qWaitFor(
+        [&] {
+          return app_->Help() && app_->Help()->isVisible() &&
+                 QApplication::activeWindow() == app_->Help();
+        },
+        3000);
   };
+  // First from a dialog's Help button: the help then belongs to the dialog until it closes.
+  {
+    const platform::ControlSpec controls[] = {
+        {platform::kIdHelp, platform::ControlKind::kPushButton, "Help"},
+        {2, platform::ControlKind::kPushButton, "Cancel"}};
+    platform::TableDialog dialog(main, "Probe", controls);
+    dialog.SetHelpContext(35010);
+    QTimer::singleShot(0, &dialog, [&] {
+      dialog.ControlAs<QPushButton>(platform::kIdHelp)->click();
+      EXPECT_TRUE(helpShows());
+      dialog.ControlAs<QPushButton>(2)->click();
+    });
+    dialog.Execute();
+  }
+  closeHelp();
   real_input::Type(main, "F1", Qt::Key_F1);
-  ASSERT_TRUE(helpShows());
+  ASSERT_TRUE(helpShows()) << "F1 after the help of a dialog was closed";
   closeHelp();
   real_input::Type(main, "F1", Qt::Key_F1);
   EXPECT_TRUE(helpShows()) << "F1 after the help window was closed";
