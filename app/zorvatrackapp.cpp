@@ -29,6 +29,7 @@
 #include "app/ui/printer.h"
 #include "app/ui/windowlistmenu.h"
 #include "base/app_ids.h"
+#include "base/messages.h"
 #include "base/defaults.h"
 #include "base/profile.h"
 #include "base/ui/bitmaps.h"
@@ -407,7 +408,10 @@ void ZorvatrackApp::ShowHelpContext(int context) {
 
 bool ZorvatrackApp::OpenHelp(const std::string& page, const std::string& anchor) {
   if (!help_) help_ = std::make_unique<HelpWindow>(helpFolder_);
-  return help_->ShowTopic({page, anchor});
+  if (help_->ShowTopic({page, anchor})) return true;
+  // A help key must never do nothing without a word.
+  ErrorMessage(ids::kHelpCaption, ids::kHelpPageMissing, page);
+  return false;
 }
 
 bool ZorvatrackApp::FilterCommand(int id) {

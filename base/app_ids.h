@@ -121,6 +121,7 @@ inline constexpr int kAboutVersionText = 3221;   // "Version"
 inline constexpr int kAboutLine = 3222;    // "Automatic tracking of objects in image sequences."
 inline constexpr int kAboutFormat = 3223;  // "%s PLAYER %s %s"
 inline constexpr int kHelpCaption = 3230;  // "Zorvatrack Help"
+inline constexpr int kHelpPageMissing = 3231;
 
 // The document's frame-change message (WM_GOTOFRAME); its first parameter is the frame number.
 inline constexpr int kMsgGoToFrame = 26000;

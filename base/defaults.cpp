@@ -3,10 +3,13 @@
 #include <strings.h>
 
 #include <cmath>
+#include <span>
 
+#include "base/messages.h"
 #include "base/profile.h"
 #include "base/savefile.h"
 #include "platform/files.h"
+#include "platform/numbers.h"
 #include "platform/program_path.h"
 #include "platform/strings.h"
 
@@ -48,11 +51,6 @@ std::string GetWord(int keyId) {
   return w;
 }
 
-void PutInt(int keyId, int v) { g_Profile->WriteInt(key::kSection, keyId, v); }
-void PutReal(int keyId, double v) {
-  g_Profile->WriteValue(key::kSection, keyId, static_cast<float>(v));
-}
-void PutWord(int keyId, const std::string& w) { g_Profile->WriteString(key::kSection, keyId, w); }
 
 int AlgorithmOf(const std::string& word) {
   if (SameWord(word, Word(key::kAlgorithmCrossCorrelation))) return algorithm::kCrossCorrelation;
@@ -78,6 +76,71 @@ int MarkShapeOf(const std::string& word) {
   for (int s = 0; s < shape::kCount; ++s)
     if (SameWord(word, Word(key::kShapeFirst + s))) return s;
   return shape::kFilledRectangle;
+}
+
+using D = DefaultValueStruct;
+
+// One key of the defaults: the text its value is written as, and how a record takes the value
+// of another record.
+struct DefaultKey {
+  int key;
+  std::string (*text)(const D&);
+  void (*take)(D& to, const D& from);
+};
+
+// Field: a lambda giving the value's place in a record; Format: its text in the settings file.
+template <auto Field, auto Format>
+DefaultKey Key(int keyId) {
+  return {keyId, [](const D& d) { return std::string(Format(Field(d))); },
+          [](D& to, const D& from) { Field(to) = Field(from); }};
+}
+
+constexpr auto kInt = [](int v) { return std::to_string(v); };
+constexpr auto kFlag = [](bool v) { return std::string(v ? "1" : "0"); };
+// Reals are written in single precision, as they always were.
+constexpr auto kReal = [](double v) { return platform::FormatG(static_cast<float>(v)); };
+constexpr auto kAlgorithm = [](int v) { return AlgorithmWord(v); };
+constexpr auto kTemplateShape = [](int v) {
+  return Word(key::kShapeFirst + (v == shape::kRectangle ? 0 : 1));
+};
+constexpr auto kMarkShape = [](int v) {
+  return Word(key::kShapeFirst + (v >= 0 && v < shape::kCount ? v : shape::kFilledRectangle));
+};
+
+// The keys in the order they are written.
+std::span<const DefaultKey> Keys() {
+  static const DefaultKey keys[] = {
+      Key<[](auto& d) -> auto& { return d.defaultAlgorithm; }, kAlgorithm>(
+          key::kDefaultAlgorithm),
+      Key<[](auto& d) -> auto& { return d.templateXOffset; }, kInt>(key::kTemplateXOffset),
+      Key<[](auto& d) -> auto& { return d.templateYOffset; }, kInt>(key::kTemplateYOffset),
+      Key<[](auto& d) -> auto& { return d.templateWidth; }, kInt>(key::kTemplateWidth),
+      Key<[](auto& d) -> auto& { return d.templateHeight; }, kInt>(key::kTemplateHeight),
+      Key<[](auto& d) -> auto& { return d.templateShape; }, kTemplateShape>(
+          key::kTemplateShape),
+      Key<[](auto& d) -> auto& { return d.horizontalLimit; }, kInt>(key::kHorizontalLimit),
+      Key<[](auto& d) -> auto& { return d.verticalLimit; }, kInt>(key::kVerticalLimit),
+      Key<[](auto& d) -> auto& { return d.markWidth; }, kInt>(key::kMarkWidth),
+      Key<[](auto& d) -> auto& { return d.markHeight; }, kInt>(key::kMarkHeight),
+      Key<[](auto& d) -> auto& { return d.markShape; }, kMarkShape>(key::kMarkShape),
+      Key<[](auto& d) -> auto& { return d.gammaRed; }, kReal>(key::kGammaFactorRed),
+      Key<[](auto& d) -> auto& { return d.gammaGreen; }, kReal>(key::kGammaFactorGreen),
+      Key<[](auto& d) -> auto& { return d.gammaBlue; }, kReal>(key::kGammaFactorBlue),
+      Key<[](auto& d) -> auto& { return d.linearCorrection; }, kFlag>(
+          key::kUseLinearCorrection),
+      Key<[](auto& d) -> auto& { return d.tracking.thresholdSSD; }, kInt>(key::kThresholdSSD),
+      Key<[](auto& d) -> auto& { return d.tracking.thresholdCross; }, kReal>(
+          key::kThresholdCROSS),
+      Key<[](auto& d) -> auto& { return d.tracking.adaptTemplate; }, kFlag>(
+          key::kAdaptTemplate),
+      Key<[](auto& d) -> auto& { return d.tracking.breakOnBadMatch; }, kFlag>(
+          key::kBreakOnBadMatch),
+      Key<[](auto& d) -> auto& { return d.tracking.autoSingleStep; }, kFlag>(
+          key::kAutoSingleStep),
+      Key<[](auto& d) -> auto& { return d.tracking.alwaysTrackGrayscale; }, kFlag>(
+          key::kAlwaysTrackGrayscale),
+  };
+  return keys;
 }
 
 }  // namespace
@@ -116,6 +179,55 @@ std::string ColorMapBytes(const std::array<MapColor, kMaxMapColors>& colors, int
     bytes += static_cast<char>(colors[i].blue);
   }
   return bytes;
+}
+
+// The colour map as the settings name it: its path, then its bytes.
+std::string ColorMapState(const DefaultValueStruct& d) {
+  return d.colorMapPath + '\0' + ColorMapBytes(d.colors, d.colorCount);
+}
+
+StoredDefaults StateOf(const DefaultValueStruct& d) {
+  StoredDefaults state;
+  for (const DefaultKey& k : Keys()) state.keys[k.key] = k.text(d);
+  state.colorMap = ColorMapState(d);
+  return state;
+}
+
+std::string StoredText(int keyId) {
+  std::string text;
+  g_Profile->GetString(key::kSection, keyId, text, kPathSize, "");
+  return text;
+}
+
+void PutText(int keyId, const std::string& text) {
+  if (StoredText(keyId) != text) g_Profile->WriteString(key::kSection, keyId, text);
+}
+
+// One message for a save that failed: every cause, and where the settings are.
+void ReportFailedSave(const std::string& colorError, std::vector<std::string> keyFailures) {
+  if (colorError.empty() && keyFailures.empty()) return;
+  if (!colorError.empty()) keyFailures.insert(keyFailures.begin(), colorError);
+  std::string causes;
+  for (const std::string& cause : keyFailures) causes += (causes.empty() ? "" : "\n") + cause;
+  const bool keysFailed = keyFailures.size() > (colorError.empty() ? 0u : 1u);
+  ErrorMessage(profile_ids::kNotSavedCaption,
+               keysFailed ? profile_ids::kDefaultsNotSaved : profile_ids::kColorsNotSaved, causes,
+               g_Profile->FilePath());
+}
+
+// Every value still as d last read or wrote it takes the one the settings file holds now.
+void TakeOverUnchanged(DefaultValueStruct& d) {
+  DefaultValueStruct file = d;
+  file.Load();
+  for (const DefaultKey& k : Keys()) {
+    auto was = d.stored.keys.find(k.key);
+    if (was != d.stored.keys.end() && was->second == k.text(d)) k.take(d, file);
+  }
+  if (!d.stored.colorMap.empty() && d.stored.colorMap == ColorMapState(d)) {
+    d.colorMapPath = file.colorMapPath;
+    d.colorCount = file.colorCount;
+    d.colors = file.colors;
+  }
 }
 
 }  // namespace
@@ -172,45 +284,38 @@ void DefaultValueStruct::Load() {
   tracking.breakOnBadMatch = GetFlag(key::kBreakOnBadMatch, true);
   tracking.autoSingleStep = GetFlag(key::kAutoSingleStep, false);
   tracking.alwaysTrackGrayscale = GetFlag(key::kAlwaysTrackGrayscale, true);
+  stored = StateOf(*this);
 }
 
 bool DefaultValueStruct::Save() {
+  if (!g_Profile) return SaveColorMap(colorMapPath, colors, colorCount);
+  // What the settings hold now: what this instance left unchanged takes it over. A file that
+  // is gone or cannot be read holds nothing to take over.
+  std::string settings;
+  if (platform::ReadWholeFile(g_Profile->FilePath(), settings)) TakeOverUnchanged(*this);
+
   // A colour map that already holds these colours is left alone: a shared, write-protected map
   // the user loaded is not reported at every save.
+  std::string colorError;
   std::string onDisk;
-  const bool colorsWritten = (platform::ReadWholeFile(colorMapPath, onDisk) &&
-                              onDisk == ColorMapBytes(colors, colorCount)) ||
-                             SaveColorMap(colorMapPath, colors, colorCount);
-  if (!g_Profile) return colorsWritten;
-  PutWord(key::kDefaultColorMap, colorMapPath);
-  PutWord(key::kDefaultAlgorithm, AlgorithmWord(defaultAlgorithm));
-  PutInt(key::kTemplateXOffset, templateXOffset);
-  PutInt(key::kTemplateYOffset, templateYOffset);
-  PutInt(key::kTemplateWidth, templateWidth);
-  PutInt(key::kTemplateHeight, templateHeight);
-  PutWord(key::kTemplateShape,
-          Word(key::kShapeFirst + (templateShape == shape::kRectangle ? 0 : 1)));
-  PutInt(key::kHorizontalLimit, horizontalLimit);
-  PutInt(key::kVerticalLimit, verticalLimit);
-  PutInt(key::kMarkWidth, markWidth);
-  PutInt(key::kMarkHeight, markHeight);
-  PutWord(key::kMarkShape, Word(key::kShapeFirst + (markShape >= 0 && markShape < shape::kCount
-                                                        ? markShape
-                                                        : shape::kFilledRectangle)));
-  PutReal(key::kGammaFactorRed, gammaRed);
-  PutReal(key::kGammaFactorGreen, gammaGreen);
-  PutReal(key::kGammaFactorBlue, gammaBlue);
-  PutInt(key::kUseLinearCorrection, linearCorrection ? 1 : 0);
-  PutInt(key::kThresholdSSD, tracking.thresholdSSD);
-  PutReal(key::kThresholdCROSS, tracking.thresholdCross);
-  PutInt(key::kAdaptTemplate, tracking.adaptTemplate);
-  PutInt(key::kBreakOnBadMatch, tracking.breakOnBadMatch);
-  PutInt(key::kAutoSingleStep, tracking.autoSingleStep);
-  PutInt(key::kAlwaysTrackGrayscale, tracking.alwaysTrackGrayscale);
-  std::string initial;
-  g_Profile->GetString(key::kSection, key::kInitialPath, initial, kPathSize, "");
+  const std::string bytes = ColorMapBytes(colors, colorCount);
+  const bool colorsWritten =
+      (platform::ReadWholeFile(colorMapPath, onDisk) && onDisk == bytes) ||
+      platform::WriteFileAtomically(colorMapPath, bytes, &colorError);
+  if (!colorsWritten && colorError.empty())
+    colorError = platform::FormatString(31012, colorMapPath);
+
+  g_Profile->CollectFailures();
+  PutText(key::kDefaultColorMap, colorMapPath);
+  for (const DefaultKey& k : Keys()) PutText(k.key, k.text(*this));
   std::string app = GetAppDataFolder();
-  if (initial.empty() && !app.empty()) PutWord(key::kInitialPath, app + "/Harvelund/Zorvatrack");
+  if (StoredText(key::kInitialPath).empty() && !app.empty())
+    PutText(key::kInitialPath, app + "/Harvelund/Zorvatrack");
+  const std::vector<std::string> keyFailures = g_Profile->TakeFailures();
+  ReportFailedSave(colorError, keyFailures);
+  // Keys not written stay counted as changed here, so that a later save tries them again.
+  if (keyFailures.empty()) stored.keys = StateOf(*this).keys;
+  if (colorsWritten) stored.colorMap = ColorMapState(*this);
   return colorsWritten;
 }
 
@@ -218,7 +323,9 @@ void DefaultValueStruct::ResetToDefaultValues() {
   const std::string path = colorMapPath;
   const int count = colorCount;
   const auto map = colors;
+  StoredDefaults kept = std::move(stored);
   *this = DefaultValueStruct{};
+  stored = std::move(kept);
   tracking.alwaysTrackGrayscale = false;  // "Default values" turns grey-scale tracking off
   colorMapPath = path;
   colorCount = count;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 
 // One colour of the colour map: red, green, blue.
@@ -39,6 +40,14 @@ struct TrackingOptions {
   bool alwaysTrackGrayscale = true;
 };
 
+// What the settings file held for each key (as written there) and for the colour map (its path
+// and bytes) when this instance last read or wrote them: a value that still equals it was not
+// changed here, so a save takes the file's value, which another running instance may have set.
+struct StoredDefaults {
+  std::map<int, std::string> keys;
+  std::string colorMap;
+};
+
 struct DefaultValueStruct {
   std::string colorMapPath;
   int colorCount = kBuiltInColors;
@@ -60,15 +69,19 @@ struct DefaultValueStruct {
 
   TrackingOptions tracking;
   std::array<MapColor, kMaxMapColors> colors{};
+  StoredDefaults stored;
 
   // Fills everything from the settings and the colour-map file. A missing or empty colour map
   // gives the built-in colours; the default file is written only when it does not exist yet or
   // is empty, so a user's colours are never overwritten unasked. Settings out of their ranges
   // take their defaults.
   void Load();
-  // Writes the colour map (unless the file holds these colours already) and every key; false
-  // when the colour map could not be written, after telling the user why (the keys are written
-  // all the same).
+  // Writes what this instance changed since it last read or wrote the settings: the colour map
+  // (unless the file holds these colours already) and the keys. Every value it did not change
+  // takes the one the settings file holds now (another running instance may have changed it),
+  // and the file is left holding every key. A failure is told in one message, naming the
+  // causes and the settings file; false when the colour map could not be written (the keys are
+  // written all the same).
   bool Save();
   // The values of the presettings dialog's "Default values" (colour map untouched).
   void ResetToDefaultValues();

@@ -1,6 +1,8 @@
 #include "base/profile.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "base/messages.h"
 #include "platform/files.h"
@@ -89,23 +91,41 @@ bool AnaProfile::WriteString(int section, int key, std::string_view text) {
   std::string reason;
   const WriteResult result =
       platform::ini::WriteValue(path_, Name(section), Name(key), text, &reason);
-  if (result == WriteResult::kWritten) {
-    failureShown_ = false;
-    return true;
+  switch (result) {
+    case WriteResult::kWritten:
+      failureShown_ = false;
+      return true;
+    case WriteResult::kReadOnly:
+      ReportFailedWrite(profile_ids::kWriteProtected,
+                        platform::FormatString(profile_ids::kCauseReadOnly, path_));
+      return false;
+    case WriteResult::kUnreadable:
+      ReportFailedWrite(profile_ids::kUnreadable,
+                        platform::FormatString(profile_ids::kCauseUnreadable, path_));
+      return false;
+    case WriteResult::kFailed:
+      break;
   }
-  ReportFailedWrite(result == WriteResult::kReadOnly, reason);
+  // The writer's reason names the file and the cause.
+  ReportFailedWrite(profile_ids::kCannotWrite, reason);
   return false;
 }
 
-void AnaProfile::ReportFailedWrite(bool readOnly, const std::string& reason) {
+void AnaProfile::ReportFailedWrite(int messageId, const std::string& cause) {
+  if (collecting_) {
+    if (std::find(failures_.begin(), failures_.end(), cause) == failures_.end())
+      failures_.push_back(cause);
+    return;
+  }
   if (failureShown_) return;
   failureShown_ = true;
-  if (readOnly) {
-    ErrorMessage(profile_ids::kNotSavedCaption, profile_ids::kWriteProtected, path_);
-  } else {
-    // The writer's reason names the file and the cause.
-    ErrorMessage(profile_ids::kNotSavedCaption, profile_ids::kCannotWrite, reason);
-  }
+  ErrorMessage(profile_ids::kNotSavedCaption, messageId,
+               messageId == profile_ids::kCannotWrite ? cause : path_);
+}
+
+std::vector<std::string> AnaProfile::TakeFailures() {
+  collecting_ = false;
+  return std::exchange(failures_, {});
 }
 
 bool AnaProfile::WriteValue(int section, int key, double value) {

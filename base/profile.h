@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/profile_keys.h"
 
@@ -34,17 +35,29 @@ class AnaProfile {
   // Written as "%g" of the value widened to double: 1.0 is "1", 0.495f is "0.495".
   bool WriteValue(int section, int key, double value);
 
+  // While collecting, failed writes are not shown: their causes (each once) are kept for the
+  // caller, who saves many keys at once and tells the user in one message.
+  void CollectFailures() { collecting_ = true; }
+  std::vector<std::string> TakeFailures();
+
  private:
-  void ReportFailedWrite(bool readOnly, const std::string& reason);
+  void ReportFailedWrite(int messageId, const std::string& cause);
 
   std::string path_;
   bool failureShown_ = false;
+  bool collecting_ = false;
+  std::vector<std::string> failures_;
 };
 
 namespace profile_ids {
 inline constexpr int kNotSavedCaption = 3090;  // "Settings not saved"
 inline constexpr int kWriteProtected = 3091;
 inline constexpr int kCannotWrite = 3092;
+inline constexpr int kUnreadable = 3093;
+inline constexpr int kCauseReadOnly = 3094;    // the cause alone, for a message of several
+inline constexpr int kCauseUnreadable = 3095;
+inline constexpr int kDefaultsNotSaved = 3096;  // causes, then where the settings are
+inline constexpr int kColorsNotSaved = 3097;
 }  // namespace profile_ids
 
 // The store every subsystem uses; made by the program entry before anything reads a setting.

@@ -1,7 +1,10 @@
 #include "platform/ini.h"
 
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <vector>
 
 #include "platform/files.h"
@@ -74,6 +77,14 @@ Layout Locate(const std::vector<std::string>& lines, std::string_view section,
   return at;
 }
 
+// A file that is there but that this process may not read: its mode gives its owner no read
+// permission (honoured for root too, as the write bit is), or the system refuses the read.
+bool IsReadProtected(const std::string& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return (st.st_mode & S_IRUSR) == 0 || ::access(file.c_str(), R_OK) != 0;
+}
+
 }  // namespace
 
 std::optional<std::string> ReadValue(const std::string& file, std::string_view section,
@@ -89,9 +100,15 @@ std::optional<std::string> ReadValue(const std::string& file, std::string_view s
 WriteResult WriteValue(const std::string& file, std::string_view section, std::string_view key,
                        std::string_view value, std::string* error) {
   // A link is followed by the read and by the write: the file it leads to is replaced.
+  // Writing a file not read would replace every other line with nothing.
+  if (IsReadProtected(file)) return WriteResult::kUnreadable;
   if (IsWriteProtected(file)) return WriteResult::kReadOnly;
   std::string text;
-  ReadWholeFile(file, text);  // a missing file is created
+  if (!ReadWholeFile(file, text)) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return WriteResult::kUnreadable;
+    // a missing file is created
+  }
   const std::string eol = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
   auto lines = SplitLines(text);
   Layout at = Locate(lines, section, key);

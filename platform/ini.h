@@ -18,7 +18,8 @@ std::optional<std::string> ReadValue(const std::string& file, std::string_view s
 
 enum class WriteResult {
   kWritten,
-  kReadOnly,  // the file is write-protected: it is left as it is
+  kReadOnly,    // the file is write-protected: it is left as it is
+  kUnreadable,  // the file is there but cannot be read: it is left as it is
   kFailed,    // the file could not be replaced: the old one stays as it was
 };
 

@@ -16,4 +16,7 @@ class DocumentChild : public platform::CommandTarget {
   virtual int MinFrameCount() const = 0;
   // Asked before the program closes; false keeps the program open.
   virtual bool CanClose() = 0;
+  // CanClose agreed for a close of many windows at once (every one is asked before any closes):
+  // the child's next close does not ask again.
+  virtual void CloseAgreed() = 0;
 };

@@ -72,6 +72,8 @@ void HelpWindow::ShowInFront() {
         },
         Qt::SingleShotConnection);
   }
+  // A minimised or closed help comes back as a normal window.
+  setWindowState(windowState() & ~Qt::WindowMinimized);
   show();
   raise();
   activateWindow();

@@ -12,6 +12,7 @@
 #include "analysis/ui/stickfigureframe.h"
 #include "app/resource.h"
 #include "app/cascade.h"
+#include "app/ui/documentchild.h"
 #include "app/ui/tsmarttile.h"
 #include "app/zorvatrackapp.h"
 #include "base/app_ids.h"
@@ -173,11 +174,22 @@ void ZorvatrackMDIClient::CmWindowArrangement(int id) {
         }
       break;
     case kCloseAll:
-      closeAllSubWindows();
+      CloseAll();
       break;
     default:
       break;
   }
+}
+
+void ZorvatrackMDIClient::CloseAll() {
+  // Every document is asked before any window closes, as at exit: a Cancel leaves them all.
+  std::vector<DocumentChild*> documents;
+  for (QMdiSubWindow* child : subWindowList())
+    if (auto* doc = dynamic_cast<DocumentChild*>(child->widget())) documents.push_back(doc);
+  for (DocumentChild* doc : documents)
+    if (!doc->CanClose()) return;
+  for (DocumentChild* doc : documents) doc->CloseAgreed();
+  closeAllSubWindows();
 }
 
 void ZorvatrackMDIClient::Cascade() {

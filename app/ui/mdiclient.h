@@ -59,6 +59,8 @@ class ZorvatrackMDIClient : public QMdiArea, public platform::CommandTarget {
   // Cascade: the windows overlap from the top left, each showing its title bar and most of
   // its contents.
   void Cascade();
+  // Close All: every document is asked first; a Cancel closes nothing.
+  void CloseAll();
   void CmRedockToolbar();
   void CmOriginUnits();
 

@@ -1,5 +1,7 @@
 #include "app/ui/resourcewindow.h"
 
+#include <utility>
+
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -293,7 +295,7 @@ bool ResourceWindow::event(QEvent* e) {
 }
 
 void ResourceWindow::closeEvent(QCloseEvent* e) {
-  if (document_->CanClose())
+  if (std::exchange(closeAgreed_, false) || document_->CanClose())
     e->accept();
   else
     e->ignore();

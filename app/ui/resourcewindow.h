@@ -39,6 +39,7 @@ class ResourceWindow : public QWidget, public DocumentChild, public DocumentWind
   Resource* GetResource() override { return document_.get(); }
   int MinFrameCount() const override;
   bool CanClose() override;
+  void CloseAgreed() override { closeAgreed_ = true; }
 
   // DocumentWindow
   bool IsMinimised() const override;
@@ -109,6 +110,7 @@ class ResourceWindow : public QWidget, public DocumentChild, public DocumentWind
   BildView* ViewFor(int id) const;
 
   std::unique_ptr<Resource> document_;
+  bool closeAgreed_ = false;
   ViewLayoutWindow* layout_;
   ObjectSequenceDlg* objectPanel_;
   ObjectTemplateDlg* templatePanel_;

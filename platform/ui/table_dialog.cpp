@@ -12,7 +12,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QSlider>
 #include <QSpacerItem>
 #include <QVBoxLayout>
@@ -37,6 +40,9 @@ bool IsButtonRow(const ControlSpec& spec) {
 
 // Room the window manager's title bar needs beside the title: icon and frame buttons.
 constexpr int kTitleBarControls = 120;
+// What a window manager's frame takes around a dialog (its title bar and borders): the frame is
+// not known before the window is mapped, so a dialog keeps this much of the screen free.
+constexpr QSize kFrameAllowance(16, 40);
 
 int Area(const ControlSpec& s) { return s.rowSpan * s.columnSpan; }
 
@@ -117,10 +123,14 @@ TableDialog::TableDialog(QWidget* parent, const QString& caption,
     : QDialog(parent) {
   setWindowTitle(caption);
   auto* outer = new QVBoxLayout(this);
-  auto* grid = new QGridLayout;
+  // The controls lie in a body of their own, which a screen too small for them scrolls while the
+  // buttons stay in view.
+  body_ = new QWidget(this);
+  auto* grid = new QGridLayout(body_);
+  grid->setContentsMargins(0, 0, 0, 0);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  outer->addLayout(grid);
+  outer->addWidget(body_);
   outer->addLayout(buttons);
   titleWidth_ = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
   outer->addItem(titleWidth_);
@@ -150,8 +160,8 @@ std::vector<QWidget*> TableDialog::MakeControls(std::span<const ControlSpec> con
                     spec.column - (box ? box->column : 0), spec.rowSpan, spec.columnSpan);
   };
   auto parentOf = [&](std::size_t i) -> QWidget* {
-    return container[i] < 0 || IsButtonRow(controls[i]) ? static_cast<QWidget*>(this)
-                                                        : widgets[container[i]];
+    if (IsButtonRow(controls[i])) return static_cast<QWidget*>(this);
+    return container[i] < 0 ? body_ : widgets[container[i]];
   };
   // Boxes first, outer before inner, so that each control is made inside its box and the tab
   // order follows the table.
@@ -289,6 +299,42 @@ QWidget* TableDialog::ReplaceControl(int id, QWidget* widget) {
 }
 
 int TableDialog::Execute() { return exec(); }
+
+void TableDialog::setVisible(bool visible) {
+  if (visible && isWindow() && !isVisible()) FitScreen();
+  QDialog::setVisible(visible);
+}
+
+void TableDialog::FitScreen() {
+  QWidget* owner = parentWidget() ? parentWidget()->window() : this;
+  QScreen* screen = owner->screen();
+  if (!screen || !layout()) return;
+  const QSize room = screen->availableGeometry().size() - kFrameAllowance;
+  layout()->activate();
+  const QSize whole = layout()->totalSizeHint();
+  if (whole.width() <= room.width() && whole.height() <= room.height()) return;
+  const QSize content = body_->sizeHint();
+  const QSize rest = whole - content;  // buttons, margins and spacing
+  if (!scroll_) {
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    delete layout()->replaceWidget(body_, scroll_);
+    scroll_->setWidget(body_);
+  }
+  // The scroll area shows as much of the controls as the room leaves, with a scroll bar where
+  // it cannot show them all.
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  QSize area = content;
+  const QSize most = room - rest;
+  if (area.height() > most.height()) area = QSize(area.width() + bar, most.height());
+  if (area.width() > most.width()) area = QSize(most.width(), std::min(area.height() + bar,
+                                                                       most.height()));
+  layout()->invalidate();
+  // The layout lowers the dialog's minimum size to the scroll area's before the dialog shrinks.
+  layout()->activate();
+  resize(area + rest);
+}
 
 void TableDialog::Clicked(int id) {
   if (id == kIdHelp) {

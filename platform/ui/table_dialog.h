@@ -24,6 +24,7 @@
 class QButtonGroup;
 class QGridLayout;
 class QHBoxLayout;
+class QScrollArea;
 class QSpacerItem;
 
 namespace platform {
@@ -80,6 +81,9 @@ class TableDialog : public QDialog {
   void SetHelpContext(int context) { helpContext_ = context; }
 
   void reject() override { done(kCancel); }
+  // A dialog larger than the screen it opens on shrinks to it: its controls scroll, and the
+  // buttons that end it and Help stay in view.
+  void setVisible(bool visible) override;
 
   static constexpr int kCancel = 2;
 
@@ -102,11 +106,14 @@ class TableDialog : public QDialog {
   QWidget* Make(const ControlSpec& spec, QWidget* parent);
   void Clicked(int id);
   void FitTitle();
+  void FitScreen();
 
   std::map<int, QWidget*> controls_;
   std::map<int, QButtonGroup*> groups_;
   int helpContext_ = 0;
   QSpacerItem* titleWidth_ = nullptr;
+  QWidget* body_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
 };
 
 // Where Help buttons send their context id (the program's help window).

@@ -119,8 +119,10 @@ TEST(TableDialogLayout, GroupBoxesHoldTheirRowsAndLabelsNameTheirFields) {
   auto* shape = dialog.ControlAs<QGroupBox>(20);
   for (int id : {11, 12, 13, 14}) EXPECT_EQ(dialog.Control(id)->parentWidget(), limits) << id;
   for (int id : {21, 22}) EXPECT_EQ(dialog.Control(id)->parentWidget(), shape) << id;
-  for (int id : {10, 20, 30, 31, 1, 2})
-    EXPECT_EQ(dialog.Control(id)->parentWidget(), &dialog) << id;
+  // The others lie in the dialog's body (which scrolls on a small screen), the buttons below it.
+  for (int id : {10, 20, 30, 31})
+    EXPECT_EQ(dialog.Control(id)->parentWidget()->parentWidget(), &dialog) << id;
+  for (int id : {1, 2}) EXPECT_EQ(dialog.Control(id)->parentWidget(), &dialog) << id;
   EXPECT_EQ(dialog.ControlAs<QLabel>(11)->buddy(), dialog.Control(12));
   EXPECT_EQ(dialog.ControlAs<QLabel>(13)->buddy(), dialog.Control(14));
   EXPECT_EQ(dialog.ControlAs<QLabel>(30)->buddy(), dialog.Control(31));

@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
@@ -37,6 +38,7 @@
 #include "base/analysislinks.h"
 #include "base/ui/devcapsdlg.h"
 #include "common/program_fixture.h"
+#include "common/real_input.h"
 #include "objects/docaccess.h"
 #include "objects/resobjseq.h"
 #include "objects/stickfigure.h"
@@ -386,6 +388,53 @@ TEST_F(PrintingRoad, PreviewOpensOnPageOneAndExitGivesTheMainWindowBack) {
   EXPECT_TRUE(seen) << "the preview showed";
   EXPECT_TRUE(app_->MainWindow()->isVisible()) << "Exit gives the main window back";
   EXPECT_EQ(app_->PrintCounter(), 0);
+}
+
+// Runs on a real display too, where the window manager places and maximises the windows.
+TEST_F(PrintingRoad, PreviewGivesTheMainWindowBackAsItFoundIt) {
+  ASSERT_NE(pair_, nullptr);
+  QMainWindow* main = app_->MainWindow();
+  for (const bool maximized : {true, false}) {
+    SCOPED_TRACE(maximized ? "maximised" : "normal");
+    if (maximized) {
+      main->showMaximized();
+    } else {
+      main->showNormal();
+      main->setGeometry(60, 50, 900, 640);
+    }
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    QTest::qWait(real_input::OnRealDisplay() ? 300 : 0);
+    main->activateWindow();
+    QWidget* view = View(pair_, 0);
+    view->setFocus();
+    QTest::qWaitFor([&] { return QApplication::focusWidget() == view; });
+    const QRect before = main->geometry();
+    bool seen = false;
+    QTimer::singleShot(real_input::OnRealDisplay() ? 500 : 0, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<PreviewWindow*>(w); p && p->isVisible()) {
+          seen = true;
+          EXPECT_EQ(p->isMaximized(), maximized);
+          p->Action(24505)->trigger();
+        }
+    });
+    ASSERT_TRUE(Command(kPageSetup));
+    EXPECT_TRUE(seen);
+    QTest::qWait(real_input::OnRealDisplay() ? 500 : 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(main->isMaximized(), maximized);
+    EXPECT_EQ(main->geometry(), before);
+    EXPECT_EQ(QApplication::focusWidget(), view) << "the focus comes back where it was";
+    // The menu keys open their menus as before the preview.
+    real_input::Type(main, "alt+o", Qt::Key_O, Qt::AltModifier);
+    QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "Alt+O opened no menu";
+    EXPECT_EQ(menu->title(), "&Objects");
+    menu->close();
+    QCoreApplication::processEvents();
+  }
 }
 
 TEST_F(PrintingRoad, DeviceCapsNameTheScreenAndThePdfPrinter) {

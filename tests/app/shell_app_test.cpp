@@ -6,9 +6,11 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -32,6 +34,7 @@
 #include "common/real_input.h"
 #include "platform/events.h"
 #include "platform/ui/choosers.h"
+#include "platform/ui/table_dialog.h"
 #include "platform/version.h"
 #include "sequences/ui/playercontrols.h"
 
@@ -46,6 +49,7 @@ class StandInDocument : public QWidget, public DocumentChild {
   Resource* GetResource() override { return nullptr; }
   int MinFrameCount() const override { return frames_; }
   bool CanClose() override { return true; }
+  void CloseAgreed() override {}
   const platform::CommandTable& Commands() const override {
     static const platform::CommandEntry entries[] = {
         platform::Command<&StandInDocument::CmDeleteObject>(cmd::kDeleteObject),
@@ -260,6 +264,68 @@ TEST_F(AppTest, ContextHelpShowsTheChosenCommandsPage) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   Action(cmd::kSmartObjectPosition)->trigger();
   EXPECT_TRUE(app_->SmartObjectPosition());  // runs again
+}
+
+// Runs on a real display too, where the window manager's close (Alt+F4 under openbox) ends the
+// help window as its title-bar button does.
+TEST_F(AppTest, HelpOpensAgainAfterItsWindowWasClosed) {
+  QMainWindow* main = app_->MainWindow();
+  auto closeHelp = [&] {
+    ASSERT_NE(app_->Help(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app_->Help()->isVisible(); }, 3000));
+    if (real_input::OnRealDisplay()) {
+      app_->Help()->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(app_->Help()));
+      real_input::Type(app_->Help(), "alt+F4", Qt::Key_F4, Qt::AltModifier);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !app_->Help()->isVisible(); }, 3000));
+    } else {
+      app_->Help()->close();
+    }
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+  };
+  auto helpShows = [&] {
+    // Shown in front, where the user sees it and its keys work.
+    return QTest::qWaitFor(
+        [&] {
+          return app_->Help() && app_->Help()->isVisible() &&
+                 QApplication::activeWindow() == app_->Help();
+        },
+        3000);
+  };
+  // First from a dialog's Help button: the help then belongs to the dialog until it closes.
+  {
+    const platform::ControlSpec controls[] = {
+        {platform::kIdHelp, platform::ControlKind::kPushButton, "Help"},
+        {2, platform::ControlKind::kPushButton, "Cancel"}};
+    platform::TableDialog dialog(main, "Probe", controls);
+    dialog.SetHelpContext(35010);
+    QTimer::singleShot(0, &dialog, [&] {
+      dialog.ControlAs<QPushButton>(platform::kIdHelp)->click();
+      EXPECT_TRUE(helpShows());
+      dialog.ControlAs<QPushButton>(2)->click();
+    });
+    dialog.Execute();
+  }
+  closeHelp();
+  real_input::Type(main, "F1", Qt::Key_F1);
+  ASSERT_TRUE(helpShows()) << "F1 after the help of a dialog was closed";
+  closeHelp();
+  real_input::Type(main, "F1", Qt::Key_F1);
+  EXPECT_TRUE(helpShows()) << "F1 after the help window was closed";
+  closeHelp();
+  Action(cmd::kHelpContents)->trigger();
+  EXPECT_TRUE(helpShows()) << "Help > Contents after the help window was closed";
+  closeHelp();
+  app_->Help()->showMinimized();
+  QCoreApplication::processEvents();
+  real_input::Type(main, "shift+F1", Qt::Key_F1, Qt::ShiftModifier);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app_->ContextHelpMode(); }, 3000));
+  Action(cmd::kSmartObjectPosition)->trigger();
+  EXPECT_TRUE(helpShows()) << "context help while the help window was minimised";
+  EXPECT_FALSE(app_->Help()->isMinimized());
+  EXPECT_TRUE(app_->Help()->CurrentPage().endsWith("objects.html#c25107"))
+      << app_->Help()->CurrentPage().toStdString();
 }
 
 TEST_F(AppTest, ShowFrameFillsStatusFieldAndSlider) {

@@ -136,10 +136,95 @@ TEST_F(Defaults, AWriteProtectedMapIsToldOnlyWhenItsColoursChanged) {
   EXPECT_FALSE(d.Save());
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].text,
-            platform::FormatString(platform::files_ids::kWriteProtected, shared.string()));
+            platform::FormatString(
+                profile_ids::kColorsNotSaved,
+                platform::FormatString(platform::files_ids::kWriteProtected, shared.string()),
+                profile_->FilePath()));
   EXPECT_EQ(ReadFile(shared), Bytes({1, 2, 3, 4, 5, 6}));
   EXPECT_NE(ReadFile(profile_->FilePath()).find("DefaultColorMap=" + shared.string() + "\n"),
             std::string::npos);  // the keys are written all the same
+}
+
+// Two running instances over one settings file: each save writes what that instance changed and
+// takes over what the other one saved meanwhile; a key both changed ends as the later save left
+// it.
+TEST_F(Defaults, TwoInstancesKeepEachOthersChanges) {
+  DefaultValueStruct a, b;
+  a.Load();
+  b.Load();
+  a.verticalLimit = 30;
+  ASSERT_TRUE(a.Save());
+  b.horizontalLimit = 20;
+  b.tracking.thresholdCross = 0.7;
+  ASSERT_TRUE(b.Save());
+  std::string settings = ReadFile(profile_->FilePath());
+  EXPECT_NE(settings.find("HorizontalLimit=20\n"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("VerticalLimit=30\n"), std::string::npos) << settings;
+  EXPECT_EQ(b.verticalLimit, 30);  // taken over in memory as well
+
+  a.colors[0] = MapColor{1, 2, 3};
+  a.markWidth = 11;
+  ASSERT_TRUE(a.Save());  // a's exit: its threshold, unchanged there, stays b's
+  EXPECT_DOUBLE_EQ(a.tracking.thresholdCross, 0.7);
+  b.markWidth = 12;
+  ASSERT_TRUE(b.Save());
+  settings = ReadFile(profile_->FilePath());
+  EXPECT_NE(settings.find("MarkWidth=12\n"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("ThresholdCROSS=0.7\n"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("VerticalLimit=30\n"), std::string::npos) << settings;
+  EXPECT_EQ(b.colors[0], (MapColor{1, 2, 3}));  // the colour map follows the same rule
+  DefaultValueStruct next;
+  next.Load();
+  EXPECT_EQ(next.colors[0], (MapColor{1, 2, 3}));
+  EXPECT_EQ(next.horizontalLimit, 20);
+  EXPECT_EQ(next.verticalLimit, 30);
+}
+
+// A save that cannot reach the settings says so once, naming every cause and the settings file;
+// a file it cannot read is called so and left as it is.
+TEST_F(Defaults, AFailedSaveIsToldOnceWithItsCauses) {
+  WriteSettings("[Zorvatrack]\nMarkWidth=9\n");
+  DefaultValueStruct d;
+  d.Load();
+  d.markWidth = 10;
+  const std::string settingsPath = profile_->FilePath();
+  {
+    SCOPED_TRACE("unreadable settings file");
+    fs::permissions(settingsPath, fs::perms::none);
+    platform::RecordingMessageService messages;
+    d.Save();
+    fs::permissions(settingsPath, fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].caption, platform::LoadString(profile_ids::kNotSavedCaption));
+    EXPECT_EQ(messages.shown[0].text,
+              platform::FormatString(
+                  profile_ids::kDefaultsNotSaved,
+                  platform::FormatString(profile_ids::kCauseUnreadable, settingsPath),
+                  settingsPath));
+    EXPECT_EQ(ReadFile(settingsPath), "[Zorvatrack]\nMarkWidth=9\n");
+  }
+  {
+    SCOPED_TRACE("write-protected settings and a folder in the colour map's place");
+    d.colorMapPath = (dir_ / "map-folder").string();
+    fs::create_directories(d.colorMapPath);
+    fs::permissions(settingsPath, fs::perms::owner_read);
+    platform::RecordingMessageService messages;
+    EXPECT_FALSE(d.Save());
+    fs::permissions(settingsPath, fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    const std::string& text = messages.shown[0].text;
+    EXPECT_NE(text.find(d.colorMapPath), std::string::npos) << text;
+    EXPECT_NE(text.find(platform::FormatString(profile_ids::kCauseReadOnly, settingsPath)),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("The settings file is " + settingsPath), std::string::npos) << text;
+    EXPECT_EQ(ReadFile(settingsPath), "[Zorvatrack]\nMarkWidth=9\n");
+  }
+  platform::RecordingMessageService messages;
+  d.colorMapPath = (dir_ / "map.col").string();
+  EXPECT_TRUE(d.Save());  // the change not written before is written now
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_NE(ReadFile(settingsPath).find("MarkWidth=10\n"), std::string::npos);
 }
 
 }  // namespace
