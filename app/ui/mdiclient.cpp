@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QShortcut>
 #include <QStyle>
 #include <QToolBar>
 
@@ -63,6 +64,12 @@ ZorvatrackMDIClient::ZorvatrackMDIClient(QWidget* parent)
   setBackground(palette().brush(QPalette::Dark));
   RegisterIcons();
   AnlWinLayout::SetStickFigureFactory(MakeStickFigureFrame);
+  // Ctrl+F4 closes the active window, as on every MDI program (the child's own Ctrl+W too).
+  auto* close = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), this);
+  close->setContext(Qt::WindowShortcut);
+  connect(close, &QShortcut::activated, this, [this] {
+    if (QMdiSubWindow* child = currentSubWindow()) child->close();
+  });
 }
 
 ZorvatrackMDIClient::~ZorvatrackMDIClient() = default;
