@@ -273,7 +273,9 @@ TEST_F(AnalysisRoad, TheValuePaneIsOnScreenInEveryStateOfTheWindow) {
     QCoreApplication::processEvents();
     EXPECT_EQ(layout->ShownPane(), nullptr);
     EXPECT_FALSE(pane->isVisible());
-    if (state.keepsSize) EXPECT_EQ(child->size(), before) << "nothing behind comes to light";
+    if (state.keepsSize) {
+      EXPECT_EQ(child->size(), before) << "nothing behind comes to light";
+    }
     EXPECT_EQ(layout->Window2D()->width(), layout->width());
   }
   EXPECT_TRUE(messages_.shown.empty()) << messages_.shown[0].text;

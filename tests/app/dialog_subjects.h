@@ -55,3 +55,4 @@ struct Subjects {
   DisplayStyleTransfer displayStyle;
   DialogSubjects all{document, calibrationHost, video,       aviModel, defaults, units, page, dib,
                      rate,     coordinates,     displayStyle};
+};

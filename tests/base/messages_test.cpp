@@ -27,7 +27,7 @@ TEST(MessageDialogs, FormatAnyLengthAndReturnTheAnswer) {
   EXPECT_EQ(messages.shown[1].kind, platform::MessageKind::kQuestion);
 }
 
-int RunDialog(MessageDlg& dialog, std::function<void()> action) {
+int RunDialog(platform::TableDialog& dialog, std::function<void()> action) {
   QTimer::singleShot(0, &dialog, action);
   return dialog.Execute();
 }

@@ -568,7 +568,7 @@ TEST(CalibWindowKeys, EscLeavesTheWindowWhateverHasTheFocus) {
          EXPECT_EQ(w.Layout(), CalibrationWindow::kScaleLayout);
        }},
       {"no control focused",
-       [&](CalibrationWindow& w) {
+       [](CalibrationWindow&) {
          if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
          EXPECT_EQ(QApplication::focusWidget(), nullptr);
        }},
