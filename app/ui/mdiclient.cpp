@@ -3,7 +3,8 @@
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QPainter>
-#include <QShortcut>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QStyle>
 #include <QToolBar>
 
@@ -64,12 +65,26 @@ ZorvatrackMDIClient::ZorvatrackMDIClient(QWidget* parent)
   setBackground(palette().brush(QPalette::Dark));
   RegisterIcons();
   AnlWinLayout::SetStickFigureFactory(MakeStickFigureFrame);
-  // Ctrl+F4 closes the active window, as on every MDI program (the child's own Ctrl+W too).
-  auto* close = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), this);
-  close->setContext(Qt::WindowShortcut);
-  connect(close, &QShortcut::activated, this, [this] {
-    if (QMdiSubWindow* child = currentSubWindow()) child->close();
-  });
+  // Ctrl+F4 closes the active window, as on every MDI program (the child's own Ctrl+W too). Each
+  // child's window menu claims the key as well, which leaves it ambiguous: it is taken here
+  // before the shortcuts see it.
+  qApp->installEventFilter(this);
+}
+
+bool ZorvatrackMDIClient::eventFilter(QObject* watched, QEvent* event) {
+  const bool press = event->type() == QEvent::KeyPress;
+  if (press || event->type() == QEvent::ShortcutOverride) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (key->key() == Qt::Key_F4 && key->modifiers() == Qt::ControlModifier && widget &&
+        widget->window() == window()) {
+      event->accept();
+      if (press)
+        if (QMdiSubWindow* child = currentSubWindow()) child->close();
+      return press;
+    }
+  }
+  return QMdiArea::eventFilter(watched, event);
 }
 
 ZorvatrackMDIClient::~ZorvatrackMDIClient() = default;
