@@ -131,8 +131,7 @@ void AnlWinLayout::SwitchPane(QWidget* before) {
   ValuePane* now = SelectedPane();
   const int delta = (now ? now->width() : 0) - (before ? before->width() : 0);
   window2D_->SetCrosshairsEnabled(false);
-  KeepPlotBesidePane(now);
-  if (delta != 0) WidenFrame(delta);
+  FitFrameToPane(now, delta);
   if (before && before != now) before->hide();
   if (now) now->show();
   ArrangePanes();
@@ -142,14 +141,15 @@ void AnlWinLayout::SwitchPane(QWidget* before) {
   window2D_->SetCrosshairsEnabled(true);
 }
 
-void AnlWinLayout::KeepPlotBesidePane(const QWidget* pane) {
-  setMinimumWidth(pane ? pane->width() + kMinPlotWidth : 0);
-}
-
-void AnlWinLayout::WidenFrame(int delta) {
+void AnlWinLayout::FitFrameToPane(const QWidget* pane, int delta) {
   auto* child = qobject_cast<QMdiSubWindow*>(parentWidget());
+  // The sizes before the new minimum, which may stretch the layout at once.
+  const int plain = width();
+  QRect frame = child ? child->geometry() : QRect();
+  setMinimumWidth(pane ? pane->width() + kMinPlotWidth : 0);
+  if (delta == 0) return;
   if (!child) {
-    resize(width() + delta, height());
+    resize(std::max(plain + delta, minimumWidth()), height());
     return;
   }
   // A maximised (or minimised) child has the area's size: the pane takes its room from the
@@ -157,8 +157,7 @@ void AnlWinLayout::WidenFrame(int delta) {
   if (child->isMaximized() || child->isMinimized() || child->isFullScreen()) return;
   // A restored child grows so that the plot keeps its size, but stays inside the area: it moves
   // left rather than pass the area's right edge, and is never wider than the area.
-  QRect frame = child->geometry();
-  const int narrowest = minimumWidth() + frame.width() - width();
+  const int narrowest = minimumWidth() + frame.width() - plain;
   frame.setWidth(std::max(frame.width() + delta, narrowest));
   if (QMdiArea* area = child->mdiArea()) {
     const int areaWidth = area->viewport()->width();

@@ -98,10 +98,9 @@ class AnlWinLayout : public QWidget, public platform::CommandTarget, public Anal
   // Shows the pane the pane bytes select, hides the others, hands it to the window and widens
   // or narrows the MDI child by the difference of the panes' widths.
   void SwitchPane(QWidget* before);
-  // The layout is never narrower than the pane and a usable plot beside it.
-  void KeepPlotBesidePane(const QWidget* pane);
-  // Widens (or narrows) the MDI child by delta while it is restored, keeping it in the area.
-  void WidenFrame(int delta);
+  // Keeps the layout at least as wide as the pane (null: none) and a usable plot beside it, and
+  // widens (or narrows) the MDI child by delta while it is restored, keeping it in the area.
+  void FitFrameToPane(const QWidget* pane, int delta);
   ValuePane* SelectedPane() const;
 
   Document* document_;

@@ -1,10 +1,10 @@
 #include "app/ui/mdiclient.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QPainter>
-#include <QApplication>
-#include <QKeyEvent>
 #include <QStyle>
 #include <QToolBar>
 

@@ -243,7 +243,6 @@ TEST_F(AnalysisRoad, TheValuePaneIsOnScreenInEveryStateOfTheWindow) {
       {"cascaded", [&] { ASSERT_TRUE(Command(24361)); }, false},
       {"restored", [&] { child->showNormal(); }, false},
   };
-  const QRect area(mdi->viewport()->mapToGlobal(QPoint(0, 0)), mdi->viewport()->size());
   for (const State& state : states) {
     SCOPED_TRACE(state.name);
     child->showNormal();
@@ -258,6 +257,8 @@ TEST_F(AnalysisRoad, TheValuePaneIsOnScreenInEveryStateOfTheWindow) {
     QWidget* pane = layout->CrosshairPane();
     ASSERT_EQ(layout->ShownPane(), pane);
     ASSERT_TRUE(pane->isVisible());
+    // Taken now: on a real display the window manager places the main window on its own time.
+    const QRect area(mdi->viewport()->mapToGlobal(QPoint(0, 0)), mdi->viewport()->size());
     const QRect onScreen(pane->mapToGlobal(QPoint(0, 0)), pane->size());
     EXPECT_TRUE(area.contains(onScreen)) << "the pane lies inside the area";
     EXPECT_TRUE(screen->geometry().contains(onScreen)) << "and on the screen";
