@@ -231,6 +231,13 @@ TEST_F(AnalysisRoad, TheValuePaneIsOnScreenInEveryStateOfTheWindow) {
   AnlWinLayout* layout = mdi->ActiveAnalysisLayout();
   ASSERT_NE(layout, nullptr);
   QMdiSubWindow* child = ChildOf(layout);
+  // On a real display the window manager places and sizes the main window on its own time: the
+  // states are entered once the area has kept its size for a while.
+  for (int still = 0, tries = 0; still < 5 && tries < 100; ++tries) {
+    const QSize was = mdi->viewport()->size();
+    QTest::qWait(50);
+    still = mdi->viewport()->size() == was ? still + 1 : 0;
+  }
 
   struct State {
     const char* name;
