@@ -1,6 +1,7 @@
 #include "analysis/ui/anlwinlayout.h"
 
 #include <QFontDialog>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 
 #include "analysis/anlwinkind.h"
@@ -130,11 +131,7 @@ void AnlWinLayout::SwitchPane(QWidget* before) {
   ValuePane* now = SelectedPane();
   const int delta = (now ? now->width() : 0) - (before ? before->width() : 0);
   window2D_->SetCrosshairsEnabled(false);
-  // The MDI child grows or shrinks by the difference, the plot keeps its size.
-  QWidget* frame = parentWidget() && qobject_cast<QMdiSubWindow*>(parentWidget())
-                       ? parentWidget()
-                       : static_cast<QWidget*>(this);
-  if (delta != 0) frame->resize(frame->width() + delta, frame->height());
+  FitFrameToPane(now, delta);
   if (before && before != now) before->hide();
   if (now) now->show();
   ArrangePanes();
@@ -142,6 +139,32 @@ void AnlWinLayout::SwitchPane(QWidget* before) {
                              now == crosshairPane_ ? crosshairPane_ : nullptr,
                              now == framePane_ ? framePane_ : nullptr);
   window2D_->SetCrosshairsEnabled(true);
+}
+
+void AnlWinLayout::FitFrameToPane(const QWidget* pane, int delta) {
+  auto* child = qobject_cast<QMdiSubWindow*>(parentWidget());
+  // The sizes before the new minimum, which may stretch the layout at once.
+  const int plain = width();
+  QRect frame = child ? child->geometry() : QRect();
+  setMinimumWidth(pane ? pane->width() + kMinPlotWidth : 0);
+  if (delta == 0) return;
+  if (!child) {
+    resize(std::max(plain + delta, minimumWidth()), height());
+    return;
+  }
+  // A maximised (or minimised) child has the area's size: the pane takes its room from the
+  // plot, and nothing behind the child comes to light.
+  if (child->isMaximized() || child->isMinimized() || child->isFullScreen()) return;
+  // A restored child grows so that the plot keeps its size, but stays inside the area: it moves
+  // left rather than pass the area's right edge, and is never wider than the area.
+  const int narrowest = minimumWidth() + frame.width() - plain;
+  frame.setWidth(std::max(frame.width() + delta, narrowest));
+  if (QMdiArea* area = child->mdiArea()) {
+    const int areaWidth = area->viewport()->width();
+    frame.setWidth(std::min(frame.width(), std::max(areaWidth, narrowest)));
+    if (frame.right() >= areaWidth) frame.moveLeft(std::max(0, areaWidth - frame.width()));
+  }
+  child->setGeometry(frame);
 }
 
 void AnlWinLayout::CmCrosshairPane(int id) {

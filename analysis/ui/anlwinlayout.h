@@ -28,6 +28,8 @@ class AnlWinLayout : public QWidget, public platform::CommandTarget, public Anal
  public:
   // The client size a new layout asks for.
   static constexpr int kClientWidth = 400, kClientHeight = 400;
+  // The narrowest the plot gets beside a value pane.
+  static constexpr int kMinPlotWidth = 200;
 
   // A 2D layout of the kind.
   AnlWinLayout(QWidget* parent, const std::string& title, int currentFrame, Document* document,
@@ -96,6 +98,9 @@ class AnlWinLayout : public QWidget, public platform::CommandTarget, public Anal
   // Shows the pane the pane bytes select, hides the others, hands it to the window and widens
   // or narrows the MDI child by the difference of the panes' widths.
   void SwitchPane(QWidget* before);
+  // Keeps the layout at least as wide as the pane (null: none) and a usable plot beside it, and
+  // widens (or narrows) the MDI child by delta while it is restored, keeping it in the area.
+  void FitFrameToPane(const QWidget* pane, int delta);
   ValuePane* SelectedPane() const;
 
   Document* document_;

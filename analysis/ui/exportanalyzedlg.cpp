@@ -28,7 +28,7 @@ const std::vector<platform::ControlSpec> kControls = D::WithSharedControls(
            {0, ControlKind::kGroupBox, "Data to be exported", 0, 3, 8, 1},
            {E::kQuantities, ControlKind::kListBox, "", 1, 3, 6, 1},
            {E::kAllData, ControlKind::kPushButton, "All Data", 7, 3},
-           {E::kExport, ControlKind::kPushButton, "Export", 9, 2},
+           {E::kExport, ControlKind::kDefPushButton, "Export", 9, 2},
            {platform::kIdCancel, ControlKind::kPushButton, "Close"},
            {platform::kIdHelp, ControlKind::kPushButton, "Help"},
        });

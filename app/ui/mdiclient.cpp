@@ -1,5 +1,7 @@
 #include "app/ui/mdiclient.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -64,6 +66,26 @@ ZorvatrackMDIClient::ZorvatrackMDIClient(QWidget* parent)
   setBackground(palette().brush(QPalette::Dark));
   RegisterIcons();
   AnlWinLayout::SetStickFigureFactory(MakeStickFigureFrame);
+  // Ctrl+F4 closes the active window, as on every MDI program (the child's own Ctrl+W too). Each
+  // child's window menu claims the key as well, which leaves it ambiguous: it is taken here
+  // before the shortcuts see it.
+  qApp->installEventFilter(this);
+}
+
+bool ZorvatrackMDIClient::eventFilter(QObject* watched, QEvent* event) {
+  const bool press = event->type() == QEvent::KeyPress;
+  if (press || event->type() == QEvent::ShortcutOverride) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (key->key() == Qt::Key_F4 && key->modifiers() == Qt::ControlModifier && widget &&
+        widget->window() == window()) {
+      event->accept();
+      if (press)
+        if (QMdiSubWindow* child = currentSubWindow()) child->close();
+      return press;
+    }
+  }
+  return QMdiArea::eventFilter(watched, event);
 }
 
 ZorvatrackMDIClient::~ZorvatrackMDIClient() = default;

@@ -64,6 +64,9 @@ class ZorvatrackMDIClient : public QMdiArea, public platform::CommandTarget {
   void CmRedockToolbar();
   void CmOriginUnits();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   // Beside the document's window, at its top: right of it, or 20 pixels in from its left edge
   // when it would pass the client's right edge.

@@ -48,6 +48,7 @@ MessageDlg::MessageDlg(const QString& caption, const QString& text, int resource
   QStyle::StandardPixmap icon =
       question ? QStyle::SP_MessageBoxQuestion : QStyle::SP_MessageBoxWarning;
   picture->setPixmap(style()->standardIcon(icon).pixmap(32, 32));
+  if (question) SayWhatReturnDoes(ids::kMessageText);
 }
 
 int DialogMessageService::Show(platform::MessageKind kind, const std::string& caption,

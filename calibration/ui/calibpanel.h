@@ -28,6 +28,8 @@ class CalibPanel : public platform::TableDialog {
   virtual void UpdateValues() = 0;
 
   void reject() override;
+  // A key that reached the window while no control of the panel had the focus.
+  void Key(QKeyEvent* event) { keyPressEvent(event); }
 
   // Test access to the command handlers.
   void Command(int id) { OnCommand(id); }

@@ -4,6 +4,8 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QLabel>
 #include <QToolBar>
@@ -50,6 +52,9 @@ CalibrationWindow::CalibrationWindow(CalibrationHost& host, int camera, QWidget*
   setWindowTitle(parent ? parent->windowTitle() : QStringLiteral("Kalibrierung"));
   setWindowIcon(bitmaps::Icon(kProgramIcon));
   BuildToolbar();
+  // The key that closes a document's window leaves this one.
+  auto* close = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), this);
+  connect(close, &QShortcut::activated, this, [this] { Exit(); });
   client_ = new QWidget(this);
   setCentralWidget(client_);
   auto* layout = new QHBoxLayout(client_);
@@ -138,6 +143,14 @@ int CalibrationWindow::Run(bool maximised) {
 
 void CalibrationWindow::Exit() {
   if (loop_) loop_->exit(2);
+}
+
+void CalibrationWindow::keyPressEvent(QKeyEvent* event) {
+  // A key no control took (the picture passes Esc on, and with no control focused the window
+  // gets it) goes to the dialog on show, as if it had the focus: Esc leaves from anywhere.
+  CalibPanel* panel = layout_ == kScaleLayout ? static_cast<CalibPanel*>(scaleDialog_)
+                                              : static_cast<CalibPanel*>(calibDialog_);
+  panel->Key(event);
 }
 
 void CalibrationWindow::closeEvent(QCloseEvent* event) {

@@ -15,7 +15,7 @@ constexpr int kHelpContext = 35009;
 
 const std::vector<platform::ControlSpec> kControls = D::WithSharedControls(
     2, {
-           {kExport, ControlKind::kPushButton, "&Export", 9, 2},
+           {kExport, ControlKind::kDefPushButton, "&Export", 9, 2},
            {platform::kIdCancel, ControlKind::kPushButton, "Close"},
            {platform::kIdHelp, ControlKind::kPushButton, "Help"},
        });

@@ -7,9 +7,11 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -221,6 +223,48 @@ void TableDialog::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
 }
 
+bool TableDialog::event(QEvent* event) {
+  if (event->type() == QEvent::WindowUnblocked) childEnded_ = true;
+  return QDialog::event(event);
+}
+
+QAbstractButton* TableDialog::AnswerOfKey(const QKeyEvent& event) const {
+  const Qt::KeyboardModifiers mods = event.modifiers() & ~Qt::ShiftModifier;
+  if (mods != Qt::NoModifier && mods != Qt::AltModifier) return nullptr;
+  const int id = event.key() == Qt::Key_Y ? 6 : event.key() == Qt::Key_N ? 7 : 0;
+  auto* button = id ? ControlAs<QAbstractButton>(id) : nullptr;
+  if (!button || !button->isVisible() || !button->isEnabled()) return nullptr;
+  // Letters typed into a field are the field's.
+  QWidget* focus = focusWidget();
+  const bool typing = focus && focus->testAttribute(Qt::WA_InputMethodEnabled);
+  return typing && mods == Qt::NoModifier ? nullptr : button;
+}
+
+void TableDialog::keyPressEvent(QKeyEvent* event) {
+  if (QAbstractButton* answer = AnswerOfKey(*event)) {
+    answer->click();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void TableDialog::showEvent(QShowEvent* event) {
+  AddReturnHint();
+  QDialog::showEvent(event);
+}
+
+void TableDialog::AddReturnHint() {
+  auto* label = returnHintLabel_ ? ControlAs<QLabel>(returnHintLabel_) : nullptr;
+  if (!label) return;
+  if (hintlessText_.isNull() || !label->text().startsWith(hintlessText_))
+    hintlessText_ = label->text();
+  QPushButton* answer = nullptr;
+  for (QPushButton* b : findChildren<QPushButton*>())
+    if (b->isDefault() && !b->isHidden()) answer = b;
+  label->setText(answer ? hintlessText_ + "\n\nReturn: " + WithoutMnemonic(answer->text())
+                        : hintlessText_);
+}
+
 QWidget* TableDialog::Make(const ControlSpec& spec, QWidget* parent) {
   const QString text = QString::fromUtf8(spec.text ? spec.text : "");
   QWidget* w = nullptr;
@@ -249,7 +293,9 @@ QWidget* TableDialog::Make(const ControlSpec& spec, QWidget* parent) {
     }
     case ControlKind::kPushButton:
     case ControlKind::kDefPushButton: {
-      auto* button = new QPushButton(text, parent);
+      // Yes and No show their letter as their key.
+      const bool answer = (spec.id == 6 || spec.id == 7) && !text.contains(u'&');
+      auto* button = new QPushButton(answer ? "&" + text : text, parent);
       button->setDefault(spec.kind == ControlKind::kDefPushButton);
       button->setAutoDefault(spec.kind == ControlKind::kDefPushButton);
       connect(button, &QPushButton::clicked, this, [this, id = spec.id] { Clicked(id); });
@@ -342,7 +388,12 @@ void TableDialog::Clicked(int id) {
     return;
   }
   if (!EndsDialog(id)) {
+    // A child dialog the command runs takes the focus with it; it comes back to the button.
+    QPointer<QWidget> opener = Control(id);
+    childEnded_ = false;
     OnCommand(id);
+    if (childEnded_ && opener && isVisible() && opener->isVisible() && opener->isEnabled())
+      opener->setFocus(Qt::OtherFocusReason);
     return;
   }
   if (id == kCancel) {

@@ -12,6 +12,10 @@
 // with neither the ampersand is dropped, so it never shows. The buttons that end the dialog and
 // Help sit in a row at the bottom right, whatever place the table gives them. The dialog is at
 // least as wide as its title needs.
+//
+// Keys: Y answers Yes and N answers No (with or without Alt, but never while a text field takes
+// the letters), as on the platform's message boxes. A button that runs a modal child dialog gets
+// the focus back once the child is gone, so that Return and Esc act as before it.
 
 #include <QDialog>
 #include <QString>
@@ -21,7 +25,9 @@
 #include <span>
 #include <vector>
 
+class QAbstractButton;
 class QButtonGroup;
+class QKeyEvent;
 class QGridLayout;
 class QHBoxLayout;
 class QScrollArea;
@@ -80,6 +86,9 @@ class TableDialog : public QDialog {
   // The help context the Help button opens.
   void SetHelpContext(int context) { helpContext_ = context; }
 
+  // Label id ends with a line that says which answer Return gives (the default button's).
+  void SayWhatReturnDoes(int id) { returnHintLabel_ = id; }
+
   void reject() override { done(kCancel); }
   // A dialog larger than the screen it opens on shrinks to it: its controls scroll, and the
   // buttons that end it and Help stay in view.
@@ -89,6 +98,9 @@ class TableDialog : public QDialog {
 
  protected:
   void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
   // Called for a button that does not end the dialog (and for OK before it ends it: return false
   // to keep the dialog open).
@@ -107,6 +119,9 @@ class TableDialog : public QDialog {
   void Clicked(int id);
   void FitTitle();
   void FitScreen();
+  // The Yes or No button the key answers with, or null.
+  QAbstractButton* AnswerOfKey(const QKeyEvent& event) const;
+  void AddReturnHint();
 
   std::map<int, QWidget*> controls_;
   std::map<int, QButtonGroup*> groups_;
@@ -114,6 +129,10 @@ class TableDialog : public QDialog {
   QSpacerItem* titleWidth_ = nullptr;
   QWidget* body_ = nullptr;
   QScrollArea* scroll_ = nullptr;
+  int returnHintLabel_ = 0;
+  QString hintlessText_;
+  // Set when a modal child window, open over the dialog, has gone.
+  bool childEnded_ = false;
 };
 
 // Where Help buttons send their context id (the program's help window).

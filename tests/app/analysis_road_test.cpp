@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QScreen>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -14,7 +16,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
+#include "analysis/anlwinkind.h"
 #include "analysis/ui/anlwin.h"
 #include "analysis/ui/anlwinlayout.h"
 #include "analysis/ui/valuepanes.h"
@@ -22,6 +26,7 @@
 #include "app/resource.h"
 #include "app/ui/mdiclient.h"
 #include "common/program_fixture.h"
+#include "common/real_input.h"
 #include "common/temp_dir.h"
 #include "objects/docaccess.h"
 #include "objects/objects_ids.h"
@@ -205,3 +210,136 @@ TEST_F(AnalysisRoad, TwoWindowsFollowTheFrameSmoothAndTileBesideTheVideo) {
 }
 
 }  // namespace
+
+// The crosshairs' values are on screen whatever the state of the analysis window: maximised,
+// tiled, cascaded or restored, switching the crosshairs on shows the pane inside the window,
+// the area and the screen, with a usable plot beside it; a maximised window keeps its size both
+// ways, so nothing behind it comes to light. The maximised window with its pane is pictured.
+TEST_F(AnalysisRoad, TheValuePaneIsOnScreenInEveryStateOfTheWindow) {
+  WriteGreyBld(dir_ / "walk.bld");
+  app_->InitInstance();
+  QScreen* screen = QGuiApplication::primaryScreen();
+  app_->MainWindow()->setGeometry(screen->availableGeometry());
+  app_->MainWindow()->show();
+  QCoreApplication::processEvents();
+  Resource* doc = app_->DocManager()->LoadDocument(FileName((dir_ / "walk.bld").string()));
+  ASSERT_NE(doc, nullptr);
+  Track(*doc);
+  ZorvatrackMDIClient* mdi = app_->MDIClient();
+  ASSERT_TRUE(Command(25304));  // a second window, behind the one the test works in
+  ASSERT_TRUE(Command(25301));
+  AnlWinLayout* layout = mdi->ActiveAnalysisLayout();
+  ASSERT_NE(layout, nullptr);
+  QMdiSubWindow* child = ChildOf(layout);
+  // On a real display the window manager places and sizes the main window on its own time: the
+  // states are entered once the area has kept its size for a while.
+  for (int still = 0, tries = 0; still < 5 && tries < 100; ++tries) {
+    const QSize was = mdi->viewport()->size();
+    QTest::qWait(50);
+    still = mdi->viewport()->size() == was ? still + 1 : 0;
+  }
+
+  struct State {
+    const char* name;
+    std::function<void()> enter;
+    bool keepsSize;
+  };
+  const State states[] = {
+      {"maximised", [&] { child->showMaximized(); }, true},
+      {"tiled", [&] { ASSERT_TRUE(Command(24362)); }, false},
+      {"cascaded", [&] { ASSERT_TRUE(Command(24361)); }, false},
+      {"restored", [&] { child->showNormal(); }, false},
+  };
+  for (const State& state : states) {
+    SCOPED_TRACE(state.name);
+    child->showNormal();
+    mdi->setActiveSubWindow(child);
+    ASSERT_NO_FATAL_FAILURE(state.enter());
+    mdi->setActiveSubWindow(child);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(mdi->ActiveAnalysisLayout(), layout);
+    const QSize before = child->size();
+    ASSERT_TRUE(Command(anlcmd::kReticules));
+    QCoreApplication::processEvents();
+    QWidget* pane = layout->CrosshairPane();
+    ASSERT_EQ(layout->ShownPane(), pane);
+    ASSERT_TRUE(pane->isVisible());
+    // Taken now: on a real display the window manager places the main window on its own time.
+    const QRect area(mdi->viewport()->mapToGlobal(QPoint(0, 0)), mdi->viewport()->size());
+    const QRect onScreen(pane->mapToGlobal(QPoint(0, 0)), pane->size());
+    EXPECT_TRUE(area.contains(onScreen)) << "the pane lies inside the area";
+    EXPECT_TRUE(screen->geometry().contains(onScreen)) << "and on the screen";
+    EXPECT_TRUE(layout->rect().contains(pane->geometry())) << "and inside its window";
+    EXPECT_GE(layout->Window2D()->width(), AnlWinLayout::kMinPlotWidth);
+    EXPECT_EQ(layout->Window2D()->geometry().right() + 1, pane->x());
+    EXPECT_EQ(child->isMaximized(), state.keepsSize);
+    if (state.keepsSize) {
+      EXPECT_EQ(child->size(), before);
+      Shot("analysis_maximised_pane.png");
+    }
+    ASSERT_TRUE(Command(anlcmd::kReticules));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(layout->ShownPane(), nullptr);
+    EXPECT_FALSE(pane->isVisible());
+    if (state.keepsSize) {
+      EXPECT_EQ(child->size(), before) << "nothing behind comes to light";
+    }
+    EXPECT_EQ(layout->Window2D()->width(), layout->width());
+  }
+  EXPECT_TRUE(messages_.shown.empty()) << messages_.shown[0].text;
+}
+
+// Ctrl+F4 closes the active MDI window, whichever kind it is, and leaves the others; Ctrl+W,
+// the window's own key, does the same.
+TEST_F(AnalysisRoad, CtrlF4ClosesTheActiveWindowOfEveryKind) {
+  WriteGreyBld(dir_ / "walk.bld");
+  app_->InitInstance();
+  QMainWindow* main = app_->MainWindow();
+  main->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+  main->show();
+  main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+  Resource* doc = app_->DocManager()->LoadDocument(FileName((dir_ / "walk.bld").string()));
+  ASSERT_NE(doc, nullptr);
+  Track(*doc);
+  ZorvatrackMDIClient* mdi = app_->MDIClient();
+  QMdiSubWindow* video = ChildOf(qobject_cast<QWidget*>(doc->WindowObject()));
+  ASSERT_NE(video, nullptr);
+  ASSERT_TRUE(Command(25301));
+  QMdiSubWindow* graph = ChildOf(mdi->ActiveAnalysisLayout());
+  ASSERT_TRUE(Command(25304));
+  QMdiSubWindow* second = ChildOf(mdi->ActiveAnalysisLayout());
+  ASSERT_TRUE(Command(25360));
+  QMdiSubWindow* stick = ChildOf(mdi->ActiveAnalysisLayout());
+  ASSERT_NE(stick, nullptr);
+
+  struct Case {
+    const char* name;
+    QMdiSubWindow* window;
+    const char* xkeysym;
+    Qt::Key key;
+  };
+  const Case cases[] = {
+      {"3D window, Ctrl+F4", stick, "ctrl+F4", Qt::Key_F4},
+      {"analysis window, Ctrl+F4", graph, "ctrl+F4", Qt::Key_F4},
+      {"analysis window, Ctrl+W", second, "ctrl+w", Qt::Key_W},
+      {"document window, Ctrl+F4", video, "ctrl+F4", Qt::Key_F4},
+  };
+  QList<QMdiSubWindow*> open = mdi->subWindowList();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QPointer<QMdiSubWindow> closing = c.window;
+    ASSERT_TRUE(closing);
+    mdi->setActiveSubWindow(closing);
+    closing->widget()->setFocus();
+    QCoreApplication::processEvents();
+    messages_.answers = {platform::kIdNo};  // the document's changes are not saved
+    real_input::Type(main, c.xkeysym, c.key, Qt::ControlModifier);
+    real_input::Settle();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !closing || !closing->isVisible(); }));
+    open.removeOne(c.window);
+    EXPECT_EQ(mdi->subWindowList().size(), open.size()) << "the others stay";
+    for (QMdiSubWindow* other : open) EXPECT_TRUE(mdi->subWindowList().contains(other));
+  }
+  EXPECT_EQ(app_->GetActiveDocument(), nullptr);
+}

@@ -146,8 +146,6 @@ std::string ReadAll(const std::string& path) {
   return text.str();
 }
 
-using Subjects = DialogTestSubjects;
-
 TEST_P(DecimalFields, EveryGovernedFieldOfEveryDialogTakesACommaAsThePoint) {
   Subjects subjects;
   g_PageSetupInInches = false;

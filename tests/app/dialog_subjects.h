@@ -1,7 +1,6 @@
 #pragma once
 
-// What the dialogs of the program's dialog list open on in a test: one camera of a document with
-// an object sequence, its video's properties, the defaults, units and page layout.
+// What the dialogs of the program's list open on in the tests that walk the list.
 
 #include "analysis/anlwindialogs.h"
 #include "app/calibrationhost.h"
@@ -19,8 +18,8 @@
 #include "sequences/ui/avidlg.h"
 
 // What the dialogs of the program open on: one camera of a document with an object sequence.
-struct DialogTestSubjects {
-  DialogTestSubjects() {
+struct Subjects {
+  Subjects() {
     document.AddFrameSequence(new FakeSequence("/data/gait/left.bld", 250, 200.0f, 640, 480));
     FrameSequence& camera = *document.Sequence(0);
     camera.SetCameraFile(folder.File("left.cam"), false);
@@ -57,4 +56,3 @@ struct DialogTestSubjects {
   DialogSubjects all{document, calibrationHost, video,       aviModel, defaults, units, page, dib,
                      rate,     coordinates,     displayStyle};
 };
-

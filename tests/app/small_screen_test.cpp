@@ -28,7 +28,7 @@ TEST_F(SmallScreen, EveryDialogAndItsButtonsLieOnTheScreen) {
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   ASSERT_EQ(screen.size(), QSize(1024, 600)) << "the test's screen is not configured";
   platform::RecordingMessageService messages;
-  DialogTestSubjects subjects;
+  Subjects subjects;
   int dialogs = 0;
   bool presettingsScrolls = false;
   for (const DialogOpening& opening : ProgramDialogs()) {

@@ -1,6 +1,7 @@
 #include "base/messages.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -26,7 +27,7 @@ TEST(MessageDialogs, FormatAnyLengthAndReturnTheAnswer) {
   EXPECT_EQ(messages.shown[1].kind, platform::MessageKind::kQuestion);
 }
 
-int RunDialog(MessageDlg& dialog, std::function<void()> action) {
+int RunDialog(platform::TableDialog& dialog, std::function<void()> action) {
   QTimer::singleShot(0, &dialog, action);
   return dialog.Execute();
 }
@@ -42,6 +43,52 @@ TEST(MessageDialogs, QuestionDialogAnswersYesNoAndCancelOnEsc) {
   MessageDlg error("Caption", "text", 20010, nullptr);
   EXPECT_EQ(error.ControlAs<QPushButton>(6), nullptr);
   EXPECT_EQ(RunDialog(error, [&] { error.ControlAs<QPushButton>(1)->click(); }), 1);
+}
+
+// Every answer of a question has its key: Y, N (with or without Alt), Esc, and Return, which
+// the question's text names. Letters typed into a dialog's field stay the field's.
+TEST(MessageDialogs, EveryAnswerOfAQuestionHasItsKey) {
+  struct Case {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int answer;
+  };
+  const Case cases[] = {
+      {"Y", Qt::Key_Y, Qt::NoModifier, 6},        {"N", Qt::Key_N, Qt::NoModifier, 7},
+      {"Alt+Y", Qt::Key_Y, Qt::AltModifier, 6},   {"Alt+N", Qt::Key_N, Qt::AltModifier, 7},
+      {"Esc", Qt::Key_Escape, Qt::NoModifier, 2}, {"Return", Qt::Key_Return, Qt::NoModifier, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MessageDlg question("Replace", "Replace the file?", 20011, nullptr);
+    QString shown;
+    EXPECT_EQ(RunDialog(question,
+                        [&] {
+                          ASSERT_TRUE(QTest::qWaitForWindowActive(&question));
+                          shown = question.ControlAs<QLabel>(20012)->text();
+                          QTest::keyClick(question.windowHandle(), c.key, c.modifiers);
+                        }),
+              c.answer);
+    EXPECT_EQ(shown, "Replace the file?\n\nReturn: Yes");
+  }
+  const platform::ControlSpec withField[] = {
+      {10, platform::ControlKind::kEdit, ""},
+      {6, platform::ControlKind::kDefPushButton, "Yes"},
+      {7, platform::ControlKind::kPushButton, "No"},
+  };
+  platform::TableDialog dialog(nullptr, "Name", withField);
+  auto* field = dialog.ControlAs<QLineEdit>(10);
+  EXPECT_EQ(RunDialog(dialog,
+                      [&] {
+                        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+                        field->setFocus();
+                        QTest::keyClicks(field, "ny");
+                        EXPECT_EQ(field->text(), "ny");
+                        EXPECT_TRUE(dialog.isVisible());
+                        QTest::keyClick(dialog.windowHandle(), Qt::Key_N, Qt::AltModifier);
+                      }),
+            7);
 }
 
 }  // namespace

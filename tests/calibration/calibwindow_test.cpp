@@ -12,11 +12,13 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 
 #include "base/ui/bitmaps.h"
 #include "calibration/ui/calibbitmaps.h"
@@ -521,3 +523,78 @@ TEST(CalibrationPictures, TheExitPictureIsTheProgramsOne) {
 }
 
 }  // namespace
+
+// Esc leaves the calibration window whatever has the focus in it: after the method buttons
+// chosen by their keys, after the files dialog of the scale panel, and with no control focused;
+// Ctrl+F4, which closes a document's window, leaves it too.
+TEST(CalibWindowKeys, EscLeavesTheWindowWhateverHasTheFocus) {
+  platform::RecordingMessageService messages;
+  // A button's key clicks it a moment later, as a user sees it pressed.
+  auto key = [](CalibrationWindow& w, Qt::Key k, Qt::KeyboardModifiers m = {}) {
+    QTest::keyClick(w.windowHandle(), k, m);
+    if (m & Qt::AltModifier) QTest::qWait(250);
+  };
+  struct Case {
+    const char* name;
+    std::function<void(CalibrationWindow&)> before;
+    Qt::KeyboardModifiers leaveModifiers = {};
+    Qt::Key leave = Qt::Key_Escape;
+  };
+  const Case cases[] = {
+      {"Alt+S, Alt+N",
+       [&](CalibrationWindow& w) {
+         key(w, Qt::Key_S, Qt::AltModifier);
+         EXPECT_EQ(w.Layout(), CalibrationWindow::kScaleLayout);
+         key(w, Qt::Key_N, Qt::AltModifier);
+         EXPECT_EQ(w.Layout(), CalibrationWindow::kCalibLayout);
+       }},
+      {"Alt+S", [&](CalibrationWindow& w) { key(w, Qt::Key_S, Qt::AltModifier); }},
+      {"Alt+O", [&](CalibrationWindow& w) { key(w, Qt::Key_O, Qt::AltModifier); }},
+      {"the files dialog of the scale panel",
+       [&](CalibrationWindow& w) {
+         key(w, Qt::Key_S, Qt::AltModifier);
+         bool opened = false;
+         QTimer closer;
+         QObject::connect(&closer, &QTimer::timeout, [&] {
+           if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+             opened = true;
+             d->done(1);
+           }
+         });
+         closer.start(20);
+         key(w, Qt::Key_F, Qt::AltModifier);
+         EXPECT_TRUE(QTest::qWaitFor([&] { return opened; }));
+         QTest::qWait(50);
+         EXPECT_EQ(w.Layout(), CalibrationWindow::kScaleLayout);
+       }},
+      {"no control focused",
+       [](CalibrationWindow&) {
+         if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+         EXPECT_EQ(QApplication::focusWidget(), nullptr);
+       }},
+      {"Ctrl+F4", [](CalibrationWindow&) {}, Qt::ControlModifier, Qt::Key_F4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestCalibrationHost host(1);
+    GiveModel(host, 1, false);
+    CalibrationWindow window(host, 1, nullptr);
+    window.resize(1000, 600);
+    ASSERT_EQ(window.Layout(), CalibrationWindow::kCalibLayout);
+    bool timedOut = false;
+    QTimer fallback;
+    fallback.setSingleShot(true);
+    QObject::connect(&fallback, &QTimer::timeout, [&] {
+      timedOut = true;
+      window.Exit();
+    });
+    QTimer::singleShot(0, &window, [&] {
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+      c.before(window);
+      fallback.start(2000);
+      key(window, c.leave, c.leaveModifiers);
+    });
+    EXPECT_EQ(window.Run(false), 2);
+    EXPECT_FALSE(timedOut) << "the key left the window";
+  }
+}
