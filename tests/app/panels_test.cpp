@@ -333,6 +333,8 @@ TEST_F(PanelsRoad, TheViewFollowsEverySearchAreaFieldAtOnce) {
       {true, 20453, "6", [&] { return sub->xOffset; }},
       {true, 20454, "-5", [&] { return sub->yOffset; }},
   };
+  // On a display a window not shown on screen yet is painted once it is.
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(app_->MainWindow()));
   PaintCounter counter(view_->viewport());
   for (const Row& row : rows) {
     SCOPED_TRACE(row.id);
