@@ -21,3 +21,7 @@ int ShowErrorMessage(const std::string& caption, const std::string& text) {
 int ShowQuestionMessage(const std::string& caption, const std::string& text) {
   return Show(platform::MessageKind::kQuestion, caption, text, platform::kIdCancel);
 }
+
+int ShowReplaceQuestion(const std::string& caption, const std::string& text) {
+  return Show(platform::MessageKind::kReplaceQuestion, caption, text, platform::kIdCancel);
+}

@@ -13,6 +13,8 @@
 int ShowErrorMessage(const std::string& caption, const std::string& text);
 // Shows the formatted question; returns 6 (Yes), 7 (No) or 2 (Cancel, also for Esc).
 int ShowQuestionMessage(const std::string& caption, const std::string& text);
+// The same question before something is replaced, No (which keeps it) the default answer.
+int ShowReplaceQuestion(const std::string& caption, const std::string& text);
 
 template <typename... A>
 int ErrorMessage(int captionId, int textId, const A&... args) {
@@ -23,5 +25,11 @@ int ErrorMessage(int captionId, int textId, const A&... args) {
 template <typename... A>
 int QuestionMessage(int captionId, int textId, const A&... args) {
   return ShowQuestionMessage(std::string(platform::LoadString(captionId)),
+                             platform::FormatString(textId, args...));
+}
+
+template <typename... A>
+int ReplaceQuestion(int captionId, int textId, const A&... args) {
+  return ShowReplaceQuestion(std::string(platform::LoadString(captionId)),
                              platform::FormatString(textId, args...));
 }

@@ -112,6 +112,10 @@ std::string UnitsOrigin::UnitName(int u) const {
   return std::string(platform::LoadString(unit::kFirstName + u));
 }
 
+std::string UnitsOrigin::LengthUnitName() const {
+  return UnitName(spaceUnit == unit::kPixel ? unit::kMm : spaceUnit);
+}
+
 void UnitsOrigin::Read() {
   if (!g_Profile) return;
   if (int u = FindUnit(ReadWord(key::kSpaceUnits), unit::kMm, unit::kPixel); u >= 0) spaceUnit = u;

@@ -47,6 +47,9 @@ struct UnitsOrigin {
   void VectorToUnit(float out[3], float x, float y, float z, int u) const;
   // The name of unit u; outside 0..14 the space unit's.
   std::string UnitName(int u) const;
+  // The name of the unit a length converted with u < 0 is in: the space unit's, but "mm" for a
+  // space unit of pixel, whose factor leaves millimetres as they are.
+  std::string LengthUnitName() const;
 
   // Reads SpaceUnits, TimeUnits, AngleUnits and Origin from the settings (g_Profile); a word
   // that names nothing leaves its field as it is.

@@ -2,7 +2,11 @@
 
 #include <cmath>
 
+#include "base/unitsorigin.h"
+
 namespace scalevalues {
+
+std::string LengthLabel(const UnitsOrigin& units) { return "&in " + units.LengthUnitName() + ":"; }
 
 int RelationButton(double relation) {
   if (relation == 1.0) return kRelation1to1;

@@ -1,9 +1,14 @@
 #pragma once
 
-// The arithmetic of the scale dialog: the pixel distance of the two linear-sizing points, the
-// linear scale from a real length, and which relation button a pixel relation checks.
+// The arithmetic of the scale dialog: the label of its length field, the pixel distance of the
+// two linear-sizing points, the linear scale from a real length, and which relation button a
+// pixel relation checks.
+
+#include <string>
 
 #include "calibration/calibrat.h"
+
+struct UnitsOrigin;
 
 namespace scalevalues {
 
@@ -12,6 +17,9 @@ inline constexpr int kRelation1to1 = 20654, kRelation4to3 = 20655, kRelation16to
 
 // The relation button that shows relation.
 int RelationButton(double relation);
+
+// The label of the length field: the unit it reads and shows ("&in m:"), with its mnemonic.
+std::string LengthLabel(const UnitsOrigin& units);
 
 // The distance of the two sizing points in pixels, x stretched by relation; 1 when the points
 // are less than one pixel apart.

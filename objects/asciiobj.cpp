@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <map>
 #include <sstream>
 
 #include "base/document.h"
+#include "base/exporttargets.h"
 #include "base/messages.h"
 #include "base/savefile.h"
 #include "base/textformat.h"
@@ -28,8 +28,7 @@ namespace {
 constexpr std::size_t kMaxDescriptionName = 1000;
 constexpr std::size_t kMaxColourLine = 100;
 constexpr int kUnexpectedEnd = 31063;
-constexpr int kExportTitle = 31237, kReplaceQuestion = 31238, kSharedName = 31239;
-constexpr int kPointsKind = 31240, kDescriptionKind = 31241, kNameRefusedTitle = 31242;
+constexpr int kPointsKind = 31240, kDescriptionKind = 31241;
 
 std::string TwoDigits(const char* prefix, int number) {
   char buffer[32];
@@ -97,39 +96,14 @@ std::vector<ExportFile> ExportFiles(const std::string& folder,
   return files;
 }
 
-// The file the system writes for the path: a path ends at its first zero byte, and two paths
-// lead to one file through a folder link, "..", or a file system that does not tell case apart.
-std::string WrittenFile(const std::string& path) {
-  return platform::WriteTargetKey(path.substr(0, path.find('\0')));
-}
-
-std::string Describe(const ExportFile& file) {
-  return platform::FormatString(file.description ? kDescriptionKind : kPointsKind,
-                                file.sequence->name);
-}
-
-// True, after a message naming both, when two files of the export would be one file: the later
-// would replace the earlier.
-bool ReportSharedName(const std::vector<ExportFile>& files) {
-  std::map<std::string, const ExportFile*> seen;
-  for (const ExportFile& file : files) {
-    const auto [at, added] = seen.emplace(WrittenFile(file.path), &file);
-    if (added) continue;
-    ErrorMessage(kNameRefusedTitle, kSharedName, at->second->path, Describe(*at->second), file.path,
-                 Describe(file));
-    return true;
-  }
-  return false;
-}
-
-// Asks once, listing the files of the export that exist already; true when none does or the
-// user chose to replace them.
-bool MayReplaceExisting(const std::string& folder, const std::vector<ExportFile>& files) {
-  std::string existing;
+// The files as the checks before writing see them.
+std::vector<ExportTarget> TargetsOf(const std::vector<ExportFile>& files) {
+  std::vector<ExportTarget> targets;
   for (const ExportFile& file : files)
-    if (platform::FileExists(file.path)) existing += file.path + "\n";
-  return existing.empty() ||
-         QuestionMessage(kExportTitle, kReplaceQuestion, folder, existing) == platform::kIdYes;
+    targets.push_back(
+        {file.path, platform::FormatString(file.description ? kDescriptionKind : kPointsKind,
+                                           file.sequence->name)});
+  return targets;
 }
 
 }  // namespace
@@ -282,7 +256,7 @@ std::string FileInFolder(const std::string& folder, const std::string& fileName)
 
 bool Export(FrameSequence& video, const std::string& folder, const std::vector<ExportItem>& items) {
   const std::vector<ExportFile> files = ExportFiles(folder, items);
-  if (ReportSharedName(files) || !MayReplaceExisting(folder, files)) return false;
+  if (!MayWriteExport(folder, TargetsOf(files))) return false;
   bool allWritten = true, pointsWritten = false;
   const SubObjectSequences& subs = objdoc::SubsOf(video);
   for (const ExportFile& file : files) {

@@ -9,7 +9,9 @@
 
 namespace platform {
 
-enum class MessageKind { kError, kQuestion };
+// A replace question is asked before something the user has is replaced: its default answer
+// (Enter) is No, the one that keeps it.
+enum class MessageKind { kError, kQuestion, kReplaceQuestion };
 
 // Results as the dialogs return them.
 inline constexpr int kIdOk = 1;

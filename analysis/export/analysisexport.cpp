@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
-#include "analysis/series/anlwinobjseq.h"
 #include "analysis/curves/curvelists.h"
 #include "analysis/quantity.h"
+#include "analysis/series/anlwinobjseq.h"
 #include "analysis/units.h"
 #include "base/document.h"
+#include "base/exporttargets.h"
 #include "base/savefile.h"
 #include "base/textformat.h"
 #include "base/unitsorigin.h"
@@ -19,6 +20,7 @@ namespace analysis_export {
 namespace {
 
 constexpr int kOfferedWithoutModel = 29;
+constexpr int kAnalysisDataKind = 32196;
 
 // One column: its name and its values by frame - 1 in internal units (missing where none).
 struct Column {
@@ -59,8 +61,7 @@ std::vector<Column> ColumnsOf(Document& doc, ResObjectSequence& s, int code,
         DistanzZeichnen curve(pair->first, pair->second, 1, 0, true);
         curve.Compute(p->order);
         const ResObjectSequence* other = pair->first == &s ? pair->second : pair->first;
-        columns.push_back(
-            {caption + " " + other->name, Copy(curve.Values(), CurveFrames(curve))});
+        columns.push_back({caption + " " + other->name, Copy(curve.Values(), CurveFrames(curve))});
       }
       break;
     case CurveKind::kAngle: {
@@ -72,8 +73,8 @@ std::vector<Column> ColumnsOf(Document& doc, ResObjectSequence& s, int code,
         if (!member) continue;
         WinkelZeichnen curve(a, 1, 0, true);
         curve.Compute(p->order, p->plane);
-        columns.push_back({caption + " " + a->name.value_or("Angle"),
-                           Copy(curve.Values(), CurveFrames(curve))});
+        columns.push_back(
+            {caption + " " + a->name.value_or("Angle"), Copy(curve.Values(), CurveFrames(curve))});
       }
       break;
     }
@@ -142,14 +143,21 @@ void WriteSequence(Document& doc, ResObjectSequence& sequence, const std::vector
 
 bool Export(Document& doc, const std::string& folder, const std::vector<Item>& items,
             const std::vector<int>& codes, const UnitsOrigin& units) {
-  bool allWritten = true;
+  std::vector<const Item*> written;
+  std::vector<ExportTarget> targets;
   for (const Item& item : items) {
     if (!item.sequence || item.fileName.empty()) continue;
-    const std::string path = ascii::FileInFolder(folder, item.fileName);
-    TextOutFile out(path);
-    WriteSequence(doc, *item.sequence, codes, units, out);
+    written.push_back(&item);
+    targets.push_back({ascii::FileInFolder(folder, item.fileName),
+                       platform::FormatString(kAnalysisDataKind, item.sequence->name)});
+  }
+  if (!MayWriteExport(folder, targets)) return false;
+  bool allWritten = true;
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    TextOutFile out(targets[i].path);
+    WriteSequence(doc, *written[i]->sequence, codes, units, out);
     if (!out.Close()) {
-      ReportFailedWrite(path, out.Error());
+      ReportFailedWrite(targets[i].path, out.Error());
       allWritten = false;
     }
   }

@@ -39,7 +39,9 @@ void WriteSequence(Document& doc, ResObjectSequence& sequence, const std::vector
                    const UnitsOrigin& units, TextOutFile& out);
 
 // Writes one file per item with a name into folder; false after a message naming each file that
-// could not be written and why (the others are still written).
+// could not be written and why (the others are still written). Nothing is written when two
+// items name one file (refused with a message naming both), or when files of these names exist
+// and the user, asked once, does not want them replaced.
 bool Export(Document& doc, const std::string& folder, const std::vector<Item>& items,
             const std::vector<int>& codes, const UnitsOrigin& units);
 

@@ -38,6 +38,8 @@ class DecimalField : public QObject {
 
   QLineEdit* Edit() const { return edit_; }
   const QString& Name() const { return name_; }
+  // For a label that changes, such as one naming the current unit.
+  void SetName(const QString& name) { name_ = name; }
   // The value the last Take gave its dialog.
   std::optional<double> Taken() const { return taken_; }
 

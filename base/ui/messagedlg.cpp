@@ -25,8 +25,18 @@ const ControlSpec kQuestionControls[] = {
     {2, ControlKind::kPushButton, "Cancel"},
 };
 
-std::span<const ControlSpec> ControlsOf(int resourceId) {
-  if (resourceId == ids::kQuestionDialog) return kQuestionControls;
+const ControlSpec kReplaceQuestionControls[] = {
+    {ids::kQuestionPicture, ControlKind::kPicture, "", 0, 0},
+    {ids::kMessageText, ControlKind::kLabel, "", 0, 1},
+    {6, ControlKind::kPushButton, "Yes"},
+    {7, ControlKind::kDefPushButton, "No"},
+    {2, ControlKind::kPushButton, "Cancel"},
+};
+
+std::span<const ControlSpec> ControlsOf(int resourceId, bool noByDefault) {
+  if (resourceId == ids::kQuestionDialog)
+    return noByDefault ? std::span<const ControlSpec>(kReplaceQuestionControls)
+                       : std::span<const ControlSpec>(kQuestionControls);
   return kErrorControls;
 }
 
@@ -37,8 +47,9 @@ QWidget* MainWindow() {
 
 }  // namespace
 
-MessageDlg::MessageDlg(const QString& caption, const QString& text, int resourceId, QWidget* parent)
-    : TableDialog(parent ? parent : MainWindow(), caption, ControlsOf(resourceId)) {
+MessageDlg::MessageDlg(const QString& caption, const QString& text, int resourceId, QWidget* parent,
+                       bool noByDefault)
+    : TableDialog(parent ? parent : MainWindow(), caption, ControlsOf(resourceId, noByDefault)) {
   auto* label = ControlAs<QLabel>(ids::kMessageText);
   label->setText(text);
   label->setAlignment(Qt::AlignCenter);
@@ -54,8 +65,9 @@ MessageDlg::MessageDlg(const QString& caption, const QString& text, int resource
 int DialogMessageService::Show(platform::MessageKind kind, const std::string& caption,
                                const std::string& text) {
   QApplication::beep();
-  bool question = kind == platform::MessageKind::kQuestion;
+  const bool question = kind != platform::MessageKind::kError;
   MessageDlg dialog(QString::fromStdString(caption), QString::fromStdString(text),
-                    question ? ids::kQuestionDialog : ids::kErrorDialog, nullptr);
+                    question ? ids::kQuestionDialog : ids::kErrorDialog, nullptr,
+                    kind == platform::MessageKind::kReplaceQuestion);
   return dialog.Execute();
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // MessageDlg: the program's modal message dialog, a picture beside the centred text; the error
-// form has OK, the question form Yes, No and Cancel.
+// form has OK, the question form Yes, No and Cancel (Yes the default answer, or No for a
+// question before something is replaced).
 
 #include <QString>
 
@@ -12,7 +13,8 @@ class MessageDlg : public platform::TableDialog {
   Q_OBJECT
  public:
   // resourceId is 20010 (error) or 20011 (question); a null parent means the main window.
-  MessageDlg(const QString& caption, const QString& text, int resourceId, QWidget* parent);
+  MessageDlg(const QString& caption, const QString& text, int resourceId, QWidget* parent,
+             bool noByDefault = false);
 };
 
 // The message service of the running program: the beep of the message's kind, then MessageDlg

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <optional>
@@ -50,7 +51,7 @@ const std::vector<platform::ControlSpec>& Controls() {
   return table;
 }
 
-// How a refusal names the three fields.
+// How a refusal names the three fields (the length's name follows its unit).
 constexpr struct {
   int id;
   const char* name;
@@ -73,7 +74,14 @@ std::optional<double> ScaleDialog::Take(int id) {
   return DecimalField::Of(ControlAs<QLineEdit>(id))->Take();
 }
 
+void ScaleDialog::ShowLengthUnit() {
+  const QString label = QString::fromStdString(scalevalues::LengthLabel(g_UnitsOrigin));
+  ControlAs<QLabel>(kLengthLabel)->setText(label);
+  DecimalField::Of(ControlAs<QLineEdit>(kLength))->SetName(QString(label).remove('&').chopped(1));
+}
+
 void ScaleDialog::UpdateValues() {
+  ShowLengthUnit();
   Calibration* c = OnShow();
   if (!c) return;
   Check(kLinearSizing, true);
@@ -85,7 +93,8 @@ void ScaleDialog::UpdateValues() {
   SetText(kPixels, Format("%.4lf", d));
   const float length =
       g_UnitsOrigin.ToUnit(static_cast<float>(LengthOf(d, c->lengthScale)), -1, kAnyRate);
-  SetText(kLength, Format("%f", length));
+  shownLength_ = Format("%f", length);
+  SetText(kLength, shownLength_);
 }
 
 void ScaleDialog::SetScale(double relation) {
@@ -99,6 +108,8 @@ void ScaleDialog::SetScale(double relation) {
 void ScaleDialog::LengthEntered() {
   Calibration* c = OnShow();
   if (!c) return;
+  // Six decimals of km or miles hold less than the scale: a field only passed through keeps it.
+  if (ControlAs<QLineEdit>(kLength)->text().toStdString() == shownLength_) return;
   const std::optional<double> entered = Take(kLength);
   if (!entered) return;
   const double mm = g_UnitsOrigin.FromUnit(static_cast<float>(*entered), -1, kAnyRate);

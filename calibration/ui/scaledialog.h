@@ -1,10 +1,12 @@
 #pragma once
 
 // ScaleDialog: linear sizing of an uncalibrated single camera. It shows the distance of the two
-// sizing points in pixels and as a length, takes the real length of that distance (which sets
-// the linear scale) and the relation of a pixel's width to its height.
+// sizing points in pixels and as a length in the current unit, takes the real length of that
+// distance in that unit (which sets the linear scale) and the relation of a pixel's width to its
+// height.
 
 #include <optional>
+#include <string>
 
 #include "calibration/ui/calibpanel.h"
 
@@ -14,6 +16,7 @@ class ScaleDialog : public CalibPanel {
   static constexpr int kId = 20645;
   ScaleDialog(CalibrationWindow& window, QWidget* parent);
 
+  // Refreshes the fields, the length's label naming the current unit among them.
   void UpdateValues() override;
   // Keeps the linear scale and sets the X-to-Y relation.
   void SetScale(double relation);
@@ -25,7 +28,10 @@ class ScaleDialog : public CalibPanel {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void ShowLengthUnit();
   void ApplyCustomRelation();
   // The number typed into edit id; none when it was refused.
   std::optional<double> Take(int id);
+
+  std::string shownLength_;  // the length as UpdateValues wrote it
 };

@@ -220,9 +220,11 @@ bool ObjectSequenceDlg::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Control(kName)) {
       if (objpanel::SetName(*current_, ControlAs<QLineEdit>(kName)->text().toStdString()))
         FillObjectList();
-    } else {
-      objpanel::SetLimits(*current_, Number(ControlAs<QLineEdit>(kHorizontal)),
-                          Number(ControlAs<QLineEdit>(kVertical)));
+    } else if (objpanel::SetLimits(*current_, Number(ControlAs<QLineEdit>(kHorizontal)),
+                                   Number(ControlAs<QLineEdit>(kVertical)))) {
+      // The views repaint now, as after a change of the template: what they show of the search
+      // area is never older than its fields.
+      Doc().UpdateDialogs();
     }
   }
   return ObjectPanelBase::eventFilter(watched, event);

@@ -73,14 +73,13 @@ TEST_F(AnalysisExport, OneFilePerSequenceWithAHeaderAndOneLinePerFrameInDisplayU
   testutil::TempDir dir("anlexport");
   platform::RecordingMessageService messages;
   ASSERT_TRUE(analysis_export::Export(d.doc, dir.Path().string(), items,
-                                      {quantity::kX, quantity::kX1, quantity::kDistance},
-                                      units));
+                                      {quantity::kX, quantity::kX1, quantity::kDistance}, units));
   EXPECT_TRUE(messages.shown.empty());
 
   const auto rows = ReadRows(dir.File(items[0].fileName), ';');
   ASSERT_EQ(rows.size(), kFrames + 1u);  // the header and every frame
-  EXPECT_EQ(rows[0], (std::vector<std::string>{"Frame", "x [cm]", "x' [cm/s]",
-                                               "Distance [cm] Hip"}));
+  EXPECT_EQ(rows[0],
+            (std::vector<std::string>{"Frame", "x [cm]", "x' [cm/s]", "Distance [cm] Hip"}));
   for (std::size_t f = 1; f < rows.size(); ++f) {
     SCOPED_TRACE(f);
     ASSERT_EQ(rows[f].size(), 4u);
@@ -113,8 +112,8 @@ TEST_F(AnalysisExport, AFileThatCannotBeWrittenIsReportedAndTheOthersAreWritten)
   testutil::TempDir dir("anlexport");
   items[0].fileName = "missing/folder/a.u01";
   platform::RecordingMessageService messages;
-  EXPECT_FALSE(analysis_export::Export(d.doc, dir.Path().string(), items, {quantity::kY},
-                                       UnitsOrigin{}));
+  EXPECT_FALSE(
+      analysis_export::Export(d.doc, dir.Path().string(), items, {quantity::kY}, UnitsOrigin{}));
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_NE(messages.shown[0].text.find("missing/folder/a.u01"), std::string::npos);
   // With blanks between the columns the header's names keep to one column each.
@@ -174,6 +173,90 @@ TEST_F(AnalysisExport, AnAngleTurningThroughZeroDegreesHasItsSteadyRateInEveryLi
     }
   }
   EXPECT_TRUE(messages.shown.empty());
+}
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A second video's export into the folder of the first's, whose sequence has the same default
+// name: one question (No its default answer) names the file; Cancel and No keep it byte for
+// byte and write nothing, Yes replaces it with what an export into an empty folder writes.
+TEST_F(AnalysisExport, AsksOnceBeforeReplacingAFileOfTheSameName) {
+  for (const int answer : {platform::kIdCancel, platform::kIdNo, platform::kIdYes}) {
+    SCOPED_TRACE(answer);
+    SequenceDocument d(5);
+    d.Make({1, 2, 3, 4, 5});
+    d.Make({7, 8, 9, 10, 11});
+    const std::vector<analysis_export::Item> items = analysis_export::ExportList(d.doc);
+    testutil::TempDir dir("anlreplace");
+    const std::string folder = dir.Path().string();
+    const std::string first = dir.Write(items[0].fileName, "Frame;x [mm]\n1;99,00\n");
+    const std::filesystem::path empty = dir.Path() / "empty";
+    std::filesystem::create_directory(empty);
+    platform::RecordingMessageService messages;
+    ASSERT_TRUE(analysis_export::Export(d.doc, empty.string(), items, {quantity::kX}, {}));
+    ASSERT_TRUE(messages.shown.empty());
+
+    messages.answers = {answer};
+    EXPECT_EQ(analysis_export::Export(d.doc, folder, items, {quantity::kX}, {}),
+              answer == platform::kIdYes);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].kind, platform::MessageKind::kReplaceQuestion);
+    EXPECT_EQ(messages.shown[0].caption, "Replace exported files");
+    EXPECT_EQ(messages.shown[0].text,
+              "These files exist already in the folder " + folder + ":\n" + first +
+                  "\n\nDo you want them replaced by the export?\n\nYes: they are replaced.\n"
+                  "No or Cancel: nothing is exported.");
+    const std::string fresh = Bytes((empty / items[0].fileName).string());
+    EXPECT_EQ(Bytes(first), answer == platform::kIdYes ? fresh : "Frame;x [mm]\n1;99,00\n");
+    EXPECT_EQ(std::filesystem::exists(dir.File(items[1].fileName)), answer == platform::kIdYes);
+  }
+}
+
+// Two sequences whose files would be one: the export names both and writes nothing, whether the
+// names are the same text, lead there through a link to the folder, or are two links of one file.
+TEST_F(AnalysisExport, RefusesTwoOfItsFilesInOneFile) {
+  struct Row {
+    const char* why;
+    std::string first, second;
+    bool existing;  // the file is there before the export
+  };
+  const Row rows[] = {
+      {"one name twice", "run.u00", "run.u00", false},
+      {"through a link to the folder", "run.u00", "here/run.u00", false},
+      {"an existing file through the folder link", "run.u00", "here/run.u00", true},
+      {"a second name of an existing file", "run.u00", "alias.u00", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    SequenceDocument d(3);
+    d.Make({1, 2, 3})->name = "Hip";
+    d.Make({4, 5, 6})->name = "Knee";
+    std::vector<analysis_export::Item> items = analysis_export::ExportList(d.doc);
+    items[0].fileName = row.first;
+    items[1].fileName = row.second;
+    testutil::TempDir dir("anlshared");
+    std::filesystem::create_directory_symlink(dir.Path(), dir.Path() / "here");
+    if (row.existing) {
+      dir.Write("run.u00", "kept");
+      std::filesystem::create_hard_link(dir.Path() / "run.u00", dir.Path() / "alias.u00");
+    }
+    platform::RecordingMessageService messages;
+    messages.answers = {platform::kIdYes};
+    EXPECT_FALSE(analysis_export::Export(d.doc, dir.Path().string(), items, {quantity::kX}, {}));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].caption, "File names of the export");
+    EXPECT_NE(messages.shown[0].text.find(
+                  "the analysis data of \"Hip\" and the analysis data of \"Knee\""),
+              std::string::npos)
+        << messages.shown[0].text;
+    if (row.existing)
+      EXPECT_EQ(Bytes(dir.File("run.u00")), "kept");
+    else
+      EXPECT_FALSE(std::filesystem::exists(dir.File("run.u00")));
+  }
 }
 
 }  // namespace

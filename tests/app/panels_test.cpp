@@ -86,6 +86,16 @@ class PanelsRoad : public ProgramTest {
     if (view_) view_->setFocus();
     return doc;
   }
+  // The body's video with a new object set on the knee; null when the video does not open.
+  Resource* OpenWithAnObjectAtTheKnee() {
+    WriteBodyBld(dir_ / "leg.bld");
+    app_->InitInstance();
+    app_->MainWindow()->resize(1100, 760);
+    Resource* doc = Open();
+    if (!doc || !Command(25101) || !Command(25105)) return nullptr;
+    Mouse(QEvent::MouseButtonRelease, At(kKnee));
+    return doc;
+  }
   // The view takes the mouse's moves only with the keyboard focus; on a real display the
   // window manager activates the main window a moment later.
   void FocusView() {
@@ -259,14 +269,8 @@ TEST_F(PanelsRoad, EnterAndEscLeaveAPanelOpenAndClosingItBringsShowDialogsBack) 
 }
 
 TEST_F(PanelsRoad, TheTemplateRectangleIsDraggedInTheView) {
-  WriteBodyBld(dir_ / "leg.bld");
-  app_->InitInstance();
-  app_->MainWindow()->resize(1100, 760);
-  Resource* doc = Open();
+  Resource* doc = OpenWithAnObjectAtTheKnee();
   ASSERT_NE(doc, nullptr);
-  ASSERT_TRUE(Command(25101));
-  ASSERT_TRUE(Command(25105));
-  Mouse(QEvent::MouseButtonRelease, At(kKnee));
   Window(doc)->ObjectPanel()->findChild<QPushButton*>("25515")->click();
   ObjectTemplateDlg* panel = Window(doc)->TemplatePanel();
   ASSERT_TRUE(panel->isVisible());
@@ -293,6 +297,62 @@ TEST_F(PanelsRoad, TheTemplateRectangleIsDraggedInTheView) {
   EXPECT_GT(sub->xOffset, 0) << "the left edge stays, so the centre moves right";
   EXPECT_TRUE(doc->ObjectSequences()->IsModified());
   EXPECT_EQ(panel->findChild<QLineEdit*>("20451")->text(), QString::number(sub->width));
+  messages_.answers = {platform::kIdNo};
+}
+
+// Counts the paintings of a widget.
+struct PaintCounter : QObject {
+  explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* e) override {
+    paints += e->type() == QEvent::Paint;
+    return false;
+  }
+  int paints = 0;
+};
+
+// Each field of the search area (the limits in the object panel, the template's size and offsets
+// in the template panel), changed and left: the view is painted anew at once, before any other
+// event is handled, and so shows the template rectangle where the fields put it.
+TEST_F(PanelsRoad, TheViewFollowsEverySearchAreaFieldAtOnce) {
+  Resource* doc = OpenWithAnObjectAtTheKnee();
+  ASSERT_NE(doc, nullptr);
+  ResObjectSequence* knee = doc->ObjectSequences()->GetCurrent();
+  SubObjectSequence* sub = objdoc::SubsOf(*doc->Sequence(0)).Find(knee->number);
+  ASSERT_NE(sub, nullptr);
+  struct Row {
+    bool templatePanel;
+    int id;
+    const char* typed;
+    std::function<int()> stored;
+  };
+  const Row rows[] = {
+      {false, 20406, "61", [&] { return knee->horizontalLimit; }},
+      {false, 20407, "47", [&] { return knee->verticalLimit; }},
+      {true, 20451, "41", [&] { return sub->width; }},
+      {true, 20452, "33", [&] { return sub->height; }},
+      {true, 20453, "6", [&] { return sub->xOffset; }},
+      {true, 20454, "-5", [&] { return sub->yOffset; }},
+  };
+  // On a display a window not shown on screen yet is painted once it is.
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(app_->MainWindow()));
+  PaintCounter counter(view_->viewport());
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.id);
+    if (row.templatePanel && !Window(doc)->TemplatePanel()->isVisible())
+      Window(doc)->ObjectPanel()->findChild<QPushButton*>("25515")->click();
+    QWidget* panel = row.templatePanel ? static_cast<QWidget*>(Window(doc)->TemplatePanel())
+                                       : Window(doc)->ObjectPanel();
+    ASSERT_TRUE(panel->isVisible());
+    QCoreApplication::processEvents();
+    auto* edit = panel->findChild<QLineEdit*>(QString::number(row.id));
+    edit->setText(row.typed);
+    const int before = counter.paints;
+    QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(edit, &left);
+    EXPECT_EQ(row.stored(), QString(row.typed).toInt());
+    EXPECT_GT(counter.paints, before) << "painted before any other event";
+  }
+  Shot("search_area_fields.png");
   messages_.answers = {platform::kIdNo};
 }
 

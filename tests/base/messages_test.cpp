@@ -91,4 +91,21 @@ TEST(MessageDialogs, EveryAnswerOfAQuestionHasItsKey) {
             7);
 }
 
+// Enter gives the default answer: Yes for a question, No (which keeps what is there) for one
+// asked before something is replaced.
+TEST(MessageDialogs, EnterAnswersNoToAReplaceQuestion) {
+  platform::RecordingMessageService messages;
+  ReplaceQuestion(20010, 20011);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].kind, platform::MessageKind::kReplaceQuestion);
+  for (const bool replace : {false, true}) {
+    SCOPED_TRACE(replace);
+    MessageDlg question("Caption", "text", 20011, nullptr, replace);
+    const int byDefault = replace ? platform::kIdNo : platform::kIdYes;
+    EXPECT_TRUE(question.ControlAs<QPushButton>(byDefault)->isDefault());
+    EXPECT_EQ(RunDialog(question, [&] { QTest::keyClick(&question, Qt::Key_Return); }), byDefault);
+    EXPECT_EQ(RunDialog(question, [&] { question.ControlAs<QPushButton>(6)->click(); }), 6);
+  }
+}
+
 }  // namespace

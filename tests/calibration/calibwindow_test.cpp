@@ -21,6 +21,7 @@
 #include <functional>
 
 #include "base/ui/bitmaps.h"
+#include "base/unitsorigin.h"
 #include "calibration/ui/calibbitmaps.h"
 #include "calibration/ui/calibdialog.h"
 #include "calibration/ui/calibfilesdlg.h"
@@ -68,8 +69,8 @@ void GiveModel(TestCalibrationHost& host, int number, bool set, double sx = 1.0,
   host.marks.clear();
   for (int i = 0; i < c.points.count; ++i) {
     double x, y;
-    WorldToImageCoord(c.points.worldX[i], c.points.worldY[i], c.points.worldZ[i], truth.p,
-                      truth.c, x, y);
+    WorldToImageCoord(c.points.worldX[i], c.points.worldY[i], c.points.worldZ[i], truth.p, truth.c,
+                      x, y);
     host.marks.emplace_back(x, y);
     if (set) {
       c.points.used[i] = 1;
@@ -152,7 +153,8 @@ TEST_F(CalibWindowTest, DockedDialogsShowEveryControlWhole) {
     QWidget* dialog = layout == CalibrationWindow::kCalibLayout
                           ? static_cast<QWidget*>(window_->Calib())
                           : static_cast<QWidget*>(window_->Scale());
-    EXPECT_TRUE(dialogcheck::LayoutFaults(dialog).empty());
+    const auto faults = dialogcheck::LayoutFaults(dialog);
+    EXPECT_TRUE(faults.empty()) << testing::PrintToString(faults);
   }
 }
 
@@ -373,6 +375,61 @@ TEST_F(CalibWindowTest, ScaleDialogKeepsThePointsAndSetsScaleAndRelation) {
   EXPECT_EQ(window_->Layout(), CalibrationWindow::kCalibLayout);
   EXPECT_TRUE(c.Has(kFlagFullOptimized));
   EXPECT_FALSE(c.UsesLinearSizing());
+}
+
+// The length field reads and shows the current unit, and its label says which: a length typed
+// as the label asks gives the same scale under every unit. A space unit of pixel converts
+// nothing, so that field is in mm.
+TEST_F(CalibWindowTest, TheLengthFieldsLabelNamesTheUnitItReads) {
+  struct Row {
+    int unit;
+    const char* label;
+    const char* typed;  // 1000 mm in that unit
+  };
+  const Row rows[] = {
+      {unit::kMm, "&in mm:", "1000"},
+      {unit::kCm, "&in cm:", "100"},
+      {unit::kM, "&in m:", "1"},
+      {unit::kKm, "&in km:", "0.001"},
+      {unit::kInch, "&in inch:", "39.37"},
+      {unit::kFeet, "&in feet:", "3.28"},
+      {unit::kMiles, "&in miles:", "0.00062137119"},
+      {unit::kPixel, "&in mm:", "1000"},
+  };
+  const UnitsOrigin saved = g_UnitsOrigin;
+  TestCalibrationHost host(1);
+  Open(host);
+  ScaleDialog& dialog = *window_->Scale();
+  Calibration& c = host.Camera(1);
+  c.sizingPoint1 = {100, 100};
+  c.sizingPoint2 = {400, 500};  // 500 pixels apart
+  auto* length = dialog.findChild<QLineEdit*>("20653");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    g_UnitsOrigin.spaceUnit = row.unit;
+    c.lengthScale = 0.6830674;  // 3415.337 mm between the points
+    dialog.UpdateValues();
+    EXPECT_EQ(Text(&dialog, 20652), row.label);
+    const double shown = 3415.337 * LengthFactor(row.unit);
+    EXPECT_NEAR(length->text().toDouble(), shown, 1e-7 * shown + 5e-7)
+        << "in single precision, with six decimals";
+    // Passing through the field changes nothing, though six decimals of km hold less.
+    dialog.LengthEntered();
+    EXPECT_EQ(c.lengthScale, 0.6830674);
+    length->setText(row.typed);
+    dialog.LengthEntered();
+    EXPECT_NEAR(c.lengthScale * 10, 2.0, 2e-5) << "mm per pixel";
+    // A refusal names the field as its label does.
+    messages_.shown.clear();
+    length->setText("far");
+    dialog.LengthEntered();
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    EXPECT_NE(messages_.shown[0].text.find(QString(row.label).remove('&').chopped(1).toStdString()),
+              std::string::npos)
+        << messages_.shown[0].text;
+  }
+  window_.reset();  // the refusal left the focus in the field: leaving it reads the host
+  g_UnitsOrigin = saved;
 }
 
 TEST_F(CalibWindowTest, FilesDialogSteppingModelFileAndMissingFiles) {
