@@ -282,9 +282,7 @@ platform::CommandChain ZorvatrackApp::Chain() {
           this, docManager_.get()};
 }
 
-QWidget* ZorvatrackApp::ActiveChildWidget() const {
-  return dynamic_cast<QWidget*>(ActiveChild());
-}
+QWidget* ZorvatrackApp::ActiveChildWidget() const { return dynamic_cast<QWidget*>(ActiveChild()); }
 
 // The current child stays the active one while a dialog or the help has the focus.
 QWidget* ZorvatrackApp::CurrentChildWidget() const {
@@ -452,9 +450,10 @@ void ZorvatrackApp::EndHelpCursor() {
   if (mainWindow_) actions_.UpdateAll();
 }
 
-bool ZorvatrackApp::ClaimKey(QObject*, QKeyEvent* key) {
+bool ZorvatrackApp::ClaimKey(QObject* receiver, QKeyEvent* key) {
   if (QApplication::activeModalWidget()) return false;
-  if (IsKey(key, Qt::Key_F1)) return true;
+  // F1 in a dialog with help opens the dialog's own entry.
+  if (IsKey(key, Qt::Key_F1)) return !platform::TableDialog::WithHelpAround(receiver);
   if (IsKey(key, Qt::Key_Escape)) return contextHelp_.IsOn();
   if (IsKey(key, Qt::Key_Delete) && key->modifiers() == Qt::NoModifier)
     return frameField_ && QApplication::focusWidget() == frameField_;
@@ -465,6 +464,8 @@ bool ZorvatrackApp::ProcessAppMsg(QObject* receiver, QKeyEvent* key) {
   if (QApplication::activeModalWidget()) return false;
   auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
 
+  if (IsKey(key, Qt::Key_F1) && !menu && platform::TableDialog::WithHelpAround(receiver))
+    return false;
   if (IsKey(key, Qt::Key_F1)) {
     if (key->isAutoRepeat()) return true;
     f1Down_ = true;

@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -289,6 +290,25 @@ QWidget* TableDialog::ReplaceControl(int id, QWidget* widget) {
 }
 
 int TableDialog::Execute() { return exec(); }
+
+bool TableDialog::HasHelp() const {
+  const auto it = controls_.find(kIdHelp);
+  return it != controls_.end() && it->second->isEnabled();
+}
+
+TableDialog* TableDialog::WithHelpAround(QObject* object) {
+  for (QObject* o = object; o; o = o->parent())
+    if (auto* dialog = qobject_cast<TableDialog*>(o); dialog && dialog->HasHelp()) return dialog;
+  return nullptr;
+}
+
+void TableDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier && HasHelp()) {
+    Clicked(kIdHelp);
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
 
 void TableDialog::Clicked(int id) {
   if (id == kIdHelp) {

@@ -41,6 +41,7 @@
 #include "calibration/ui/scaledialog.h"
 #include "common/settings_fixture.h"
 #include "common/temp_dir.h"
+#include "dialog_subjects.h"
 #include "fake_sequence.h"
 #include "objects/resobjseq.h"
 #include "platform/message_service.h"
@@ -145,48 +146,8 @@ std::string ReadAll(const std::string& path) {
   return text.str();
 }
 
-// What the dialogs of the program open on: one camera of a document with an object sequence.
-struct Subjects {
-  Subjects() {
-    document.AddFrameSequence(new FakeSequence("/data/gait/left.bld", 250, 200.0f, 640, 480));
-    FrameSequence& camera = *document.Sequence(0);
-    camera.SetCameraFile(folder.File("left.cam"), false);
-    camera.SetFlag(kFlagLinearSizing, true);
-    // The custom relation 1.25, so that its fields apply when left.
-    camera.SetImageSize(1.0, 1.25, 640, 480);
-    camera.sizingPoint1 = {50, 100};
-    camera.sizingPoint2 = {250, 100};
-    document.ObjectSequences()->NewSequence(0x101)->name = "Hip";
-    videoData.framesPerSecond = 25.0f;
-    videoData.frames = 120;
-    videoData.width = 720;
-    videoData.height = 576;
-    defaults.Load();
-    page.FromPrinter({4960, 7015, 600, 600, 210, 297}, std::nullopt);
-    displayStyle.verticalFactor = "2.5";
-    displayStyle.horizontalFactor = "1.0";
-    displayStyle.fit = false;  // the sizing fields take input
-  }
-
-  testutil::TempDir folder;
-  Resource document{FileName("/data/gait/run.par"), true};
-  ResourceCalibrationHost calibrationHost{document};
-  FS_Data videoData;
-  AviFrameSequence video{"/data/videos/jump.avi", nullptr};
-  AviPropertiesModel aviModel{videoData, 25.0, 24};
-  DefaultValueStruct defaults;
-  UnitsOrigin units;
-  PrinterSettings page;
-  CDIB dib;
-  float rate = 25.0f;
-  CoordinateTransfer coordinates;
-  DisplayStyleTransfer displayStyle;
-  DialogSubjects all{document, calibrationHost, video,       aviModel, defaults, units, page, dib,
-                     rate,     coordinates,     displayStyle};
-};
-
 TEST_P(DecimalFields, EveryGovernedFieldOfEveryDialogTakesACommaAsThePoint) {
-  Subjects subjects;
+  ProgramDialogSubjects subjects;
   g_PageSetupInInches = false;
   int dialogs = 0, fields = 0;
   std::set<std::string> walked;  // classes around the fields the walk reached
@@ -294,7 +255,7 @@ TEST_P(DecimalFields, AviRateTakes2997) {
 }
 
 TEST_P(DecimalFields, ScaleLengthTakes15) {
-  Subjects subjects;
+  ProgramDialogSubjects subjects;
   CalibrationWindow window(subjects.calibrationHost, 1, nullptr);
   ASSERT_EQ(window.Layout(), CalibrationWindow::kScaleLayout);
   auto* length = window.Scale()->ControlAs<QLineEdit>(20653);
