@@ -282,7 +282,9 @@ platform::CommandChain ZorvatrackApp::Chain() {
           this, docManager_.get()};
 }
 
-QWidget* ZorvatrackApp::ActiveChildWidget() const { return dynamic_cast<QWidget*>(ActiveChild()); }
+QWidget* ZorvatrackApp::ActiveChildWidget() const {
+  return dynamic_cast<QWidget*>(ActiveChild());
+}
 
 // The current child stays the active one while a dialog or the help has the focus.
 QWidget* ZorvatrackApp::CurrentChildWidget() const {
