@@ -1,7 +1,8 @@
 // The help held to the program's own tables: every dialog of the program's list has an entry
 // titled with its caption, and its Help button (or, when the button is greyed, a link from
-// another entry) leads there; every menu command leads to an entry that names it; every link of
-// the pages resolves to a place of a page the program carries.
+// another entry) leads there, and so does F1 in it; every menu command leads to an entry that
+// names it; every link of the pages resolves to a place of a page the program carries. A picture
+// of each dialog is left in the build folder.
 #include <QApplication>
 #include <QPushButton>
 #include <QtTest/QTest>
@@ -259,6 +260,9 @@ TEST_F(HelpOfDialogs, EveryDialogHasAnEntryTitledWithItsCaptionThatItsHelpButton
     std::unique_ptr<QWidget> window = opening.open(subjects.all);
     ASSERT_NE(window, nullptr) << opening.name;
     window->show();
+    // A picture of each, to judge beside its entry (the calibration window with its Scale panel).
+    EXPECT_TRUE(window->grab().save(QString::fromStdString(
+        (fs::path(ZORVAT_BUILD_DIR) / "help_").string() + opening.name + ".png")));
     QList<platform::TableDialog*> dialogs = window->findChildren<platform::TableDialog*>();
     if (auto* self = qobject_cast<platform::TableDialog*>(window.get())) dialogs.push_back(self);
     for (platform::TableDialog* dialog : dialogs) {
