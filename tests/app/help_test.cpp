@@ -208,7 +208,7 @@ TEST(HelpLinks, EveryLinkLeadsToAPlaceOfAPageTheProgramCarries) {
   EXPECT_GT(links.size(), 50u);
 
   // The parser of these checks: a term, a heading, an anchor inside a paragraph, a missing one.
-  EXPECT_EQ(help.Title({"window.html", "c24365"}), "Close All");
+  EXPECT_EQ(help.Title({"help.html", "c2009"}), "About...");
   EXPECT_EQ(help.Title({"dialogs.html", "c25078"}), "Device Caps");
   EXPECT_EQ(help.Title({"analyze.html", ""}), "The Analyze menu");
   EXPECT_EQ(help.Title({"file.html", "nowhere"}), std::nullopt);
