@@ -8,7 +8,7 @@ struct HelpRange {
   int first;
   int last;
   const char* page;
-  char anchorKind;  // 'c' command, 'd' dialog, 0: the page alone
+  char anchorKind;  // 'c' command, 'd' dialog, 'f' the first id's command, 0: the page alone
 };
 
 // One row per id or range; the first row that covers an id wins.
@@ -36,7 +36,7 @@ constexpr HelpRange kHelpMap[] = {
     {25101, 25121, "objects.html", 'c'},
     {25200, 25203, "tracking.html", 'c'},
     {25360, 25360, "analyze.html", 'c'},
-    {25301, 25360, "analyze.html", 0},
+    {25301, 25360, "analyze.html", 'f'},  // the New submenus share one paragraph
     {25370, 25385, "analyze.html", 'c'},
     {24226, 24226, "analyze.html", 'd'},
     {22213, 22213, "analyze.html", 'c'},
@@ -51,15 +51,23 @@ struct DialogHelp {
 };
 
 constexpr DialogHelp kDialogHelp[] = {
-    {35001, "dialogs.html", "d20130"}, {35004, "dialogs.html", "d20300"},
-    {35005, "dialogs.html", "d20370"}, {35010, "tracking.html", "options"},
-    {35014, "dialogs.html", "d20150"}, {35016, "dialogs.html", "d20110"},
-    {35018, "dialogs.html", "d21150"}, {35019, "dialogs.html", "d20390"},
-    {35020, "dialogs.html", "d20230"}, {35021, "dialogs.html", "d20200"},
-    {35012, "analyze.html", "d24221"}, {35013, "analyze.html", "d24222"},
-    {35017, "analyze.html", "d24224"}, {35006, "dialogs.html", "d20503"},
+    {35001, "dialogs.html", "d20130"},
+    {35004, "dialogs.html", "d20300"},
+    {35005, "dialogs.html", "d20370"},
+    {35010, "dialogs.html", "d20100"},
+    {35014, "dialogs.html", "d20150"},
+    {35016, "dialogs.html", "d20110"},
+    {35018, "dialogs.html", "d21150"},
+    {35019, "dialogs.html", "d20390"},
+    {35020, "dialogs.html", "d20230"},
+    {35021, "dialogs.html", "d20200"},
+    {35012, "analyze.html", "d24221"},
+    {35013, "analyze.html", "d24222"},
+    {35017, "analyze.html", "d24224"},
+    {35006, "dialogs.html", "d20503"},
     {35007, "dialogs.html", "d20400"},
-    {35008, "dialogs.html", "d20501"}, {35009, "dialogs.html", "d20502"},
+    {35008, "dialogs.html", "d20501"},
+    {35009, "dialogs.html", "d20502"},
     {35011, "analyze.html", "d20504"},
     {35002, "dialogs.html", "d20660"},
     {1600, "objects.html", "d1600"},  // the object-sequence version to load
@@ -73,7 +81,10 @@ HelpTopic HelpTopicFor(int contextId) {
   for (const HelpRange& row : kHelpMap) {
     if (contextId < row.first || contextId > row.last) continue;
     HelpTopic topic{row.page, {}};
-    if (row.anchorKind) topic.anchor = row.anchorKind + std::to_string(contextId);
+    if (row.anchorKind == 'f')
+      topic.anchor = "c" + std::to_string(row.first);
+    else if (row.anchorKind)
+      topic.anchor = row.anchorKind + std::to_string(contextId);
     return topic;
   }
   return {kHelpContentsPage, {}};

@@ -460,7 +460,8 @@ void ZorvatrackApp::EndHelpCursor() {
 
 bool ZorvatrackApp::ClaimKey(QObject* receiver, QKeyEvent* key) {
   if (QApplication::activeModalWidget()) return false;
-  if (IsKey(key, Qt::Key_F1)) return true;
+  // F1 in a dialog with help opens the dialog's own entry.
+  if (IsKey(key, Qt::Key_F1)) return !platform::TableDialog::WithHelpAround(receiver);
   if (IsKey(key, Qt::Key_Escape))
     return contextHelp_.IsOn() ||
            (docManager_ && docManager_->Playing() && InMainWindow(receiver, mainWindow_.get()));
@@ -491,6 +492,8 @@ bool ZorvatrackApp::ProcessAppMsg(QObject* receiver, QKeyEvent* key) {
   if (QApplication::activeModalWidget()) return false;
   auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
 
+  if (IsKey(key, Qt::Key_F1) && !menu && platform::TableDialog::WithHelpAround(receiver))
+    return false;
   if (IsKey(key, Qt::Key_F1)) {
     if (key->isAutoRepeat()) return true;
     f1Down_ = true;

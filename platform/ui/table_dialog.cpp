@@ -241,6 +241,10 @@ QAbstractButton* TableDialog::AnswerOfKey(const QKeyEvent& event) const {
 }
 
 void TableDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier && HasHelp()) {
+    Clicked(kIdHelp);
+    return;
+  }
   if (QAbstractButton* answer = AnswerOfKey(*event)) {
     answer->click();
     return;
@@ -380,6 +384,17 @@ void TableDialog::FitScreen() {
   // The layout lowers the dialog's minimum size to the scroll area's before the dialog shrinks.
   layout()->activate();
   resize(area + rest);
+}
+
+bool TableDialog::HasHelp() const {
+  const auto it = controls_.find(kIdHelp);
+  return it != controls_.end() && it->second->isEnabled();
+}
+
+TableDialog* TableDialog::WithHelpAround(QObject* object) {
+  for (QObject* o = object; o; o = o->parent())
+    if (auto* dialog = qobject_cast<TableDialog*>(o); dialog && dialog->HasHelp()) return dialog;
+  return nullptr;
 }
 
 void TableDialog::Clicked(int id) {

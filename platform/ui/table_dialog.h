@@ -3,7 +3,8 @@
 // Dialogs declared as a table of controls: each row gives the control's id, kind, text and place
 // in a grid, and the builder makes the widget with the id as its objectName (so tests find it).
 // Buttons 1 (OK), 2 (Cancel), 6 (Yes) and 7 (No) end the dialog with their id as result; Esc and
-// the close box give 2. A Help button (id kIdHelp) opens the dialog's help context.
+// the close box give 2. A Help button (id kIdHelp) opens the dialog's help context, and so does F1
+// in the dialog while the button is enabled.
 //
 // Layout: a group box holds every control whose cells lie inside the cells it spans; they go
 // into the box's own grid (same row and column numbers, so a table reads as the dialog looks)
@@ -85,6 +86,10 @@ class TableDialog : public QDialog {
 
   // The help context the Help button opens.
   void SetHelpContext(int context) { helpContext_ = context; }
+  // Whether the dialog has an enabled Help button, which F1 presses.
+  bool HasHelp() const;
+  // The dialog around a widget (or the widget itself) that has help; none when none has.
+  static TableDialog* WithHelpAround(QObject* object);
 
   // Label id ends with a line that says which answer Return gives (the default button's).
   void SayWhatReturnDoes(int id) { returnHintLabel_ = id; }

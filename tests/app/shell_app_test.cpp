@@ -30,6 +30,7 @@
 #include "base/defaults.h"
 #include "base/profile.h"
 #include "base/ui/colorbox.h"
+#include "base/ui/textformatdialog.h"
 #include "base/unitsorigin.h"
 #include "common/real_input.h"
 #include "platform/events.h"
@@ -325,6 +326,22 @@ TEST_F(AppTest, HelpOpensAgainAfterItsWindowWasClosed) {
   EXPECT_TRUE(helpShows()) << "context help while the help window was minimised";
   EXPECT_FALSE(app_->Help()->isMinimized());
   EXPECT_TRUE(app_->Help()->CurrentPage().endsWith("objects.html#c25107"))
+      << app_->Help()->CurrentPage().toStdString();
+}
+
+TEST_F(AppTest, F1InADialogOpensTheDialogsEntry) {
+  // A dialog beside the main window (not modal): F1 there is the dialog's Help, not the contents.
+  TextFormatDialog dialog(app_->MainWindow());
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  QTest::keyClick(dialog.focusWidget() ? dialog.focusWidget() : &dialog, Qt::Key_F1);
+  ASSERT_NE(app_->Help(), nullptr);
+  EXPECT_TRUE(app_->Help()->CurrentPage().endsWith("dialogs.html#d21150"))
+      << app_->Help()->CurrentPage().toStdString();
+  // In the main window F1 stays the contents.
+  app_->MainWindow()->activateWindow();
+  QTest::keyClick(app_->MainWindow(), Qt::Key_F1);
+  EXPECT_TRUE(app_->Help()->CurrentPage().endsWith("index.html"))
       << app_->Help()->CurrentPage().toStdString();
 }
 
