@@ -39,7 +39,7 @@ bool MayReplace(const std::string& path, const FileSnapshot& snapshot) {
   for (;;) {
     asked.Take(path);
     // Only a plain Yes overwrites; No, Cancel and Esc keep what the other program wrote.
-    if (QuestionMessage(kChangedTitle, kChangedQuestion, path) != platform::kIdYes) break;
+    if (ReplaceQuestionMessage(kChangedTitle, kChangedQuestion, path) != platform::kIdYes) break;
     if (!asked.ChangedElsewhere(path)) return true;
   }
   ErrorMessage(kChangedTitle, kKeptNotice, path);

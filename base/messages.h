@@ -11,8 +11,10 @@
 
 // Shows the formatted message with the error picture; returns 1 (OK).
 int ShowErrorMessage(const std::string& caption, const std::string& text);
-// Shows the formatted question; returns 6 (Yes), 7 (No) or 2 (Cancel, also for Esc).
-int ShowQuestionMessage(const std::string& caption, const std::string& text);
+// Shows the formatted question; returns 6 (Yes), 7 (No) or 2 (Cancel, also for Esc). Return
+// presses defaultAnswer.
+int ShowQuestionMessage(const std::string& caption, const std::string& text,
+                        int defaultAnswer = platform::kIdYes);
 
 template <typename... A>
 int ErrorMessage(int captionId, int textId, const A&... args) {
@@ -24,4 +26,11 @@ template <typename... A>
 int QuestionMessage(int captionId, int textId, const A&... args) {
   return ShowQuestionMessage(std::string(platform::LoadString(captionId)),
                              platform::FormatString(textId, args...));
+}
+
+// A question before a file the user holds is replaced: Return answers No, which keeps it.
+template <typename... A>
+int ReplaceQuestionMessage(int captionId, int textId, const A&... args) {
+  return ShowQuestionMessage(std::string(platform::LoadString(captionId)),
+                             platform::FormatString(textId, args...), platform::kIdNo);
 }

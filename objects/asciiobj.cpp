@@ -126,8 +126,8 @@ bool MayReplaceExisting(const std::string& folder, const std::vector<ExportFile>
   std::string existing;
   for (const ExportFile& file : files)
     if (platform::FileExists(file.path)) existing += file.path + "\n";
-  return existing.empty() ||
-         QuestionMessage(kExportTitle, kReplaceQuestion, folder, existing) == platform::kIdYes;
+  return existing.empty() || ReplaceQuestionMessage(kExportTitle, kReplaceQuestion, folder,
+                                                    existing) == platform::kIdYes;
 }
 
 }  // namespace

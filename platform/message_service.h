@@ -22,6 +22,12 @@ class MessageService {
   virtual ~MessageService() = default;
   // Shows a modal message and returns the user's answer (kIdOk, kIdYes, kIdNo, kIdCancel).
   virtual int Show(MessageKind kind, const std::string& caption, const std::string& text) = 0;
+  // A question whose default button (the one Return presses) is defaultAnswer: a question
+  // before a file is replaced defaults to the answer that keeps it.
+  virtual int Ask(const std::string& caption, const std::string& text, int defaultAnswer) {
+    (void)defaultAnswer;
+    return Show(MessageKind::kQuestion, caption, text);
+  }
 };
 
 // Installs the service (none: errors answer OK and questions Cancel, unseen). Returns the old one.
@@ -32,6 +38,7 @@ struct ShownMessage {
   MessageKind kind;
   std::string caption;
   std::string text;
+  int defaultAnswer = kIdYes;  // of a question: the answer Return gives
 };
 
 // For tests: records every message; answers questions from `answers` (Cancel when it runs out)
@@ -41,6 +48,11 @@ class RecordingMessageService : public MessageService {
   RecordingMessageService();
   ~RecordingMessageService() override;
   int Show(MessageKind kind, const std::string& caption, const std::string& text) override;
+  int Ask(const std::string& caption, const std::string& text, int defaultAnswer) override {
+    const int answer = Show(MessageKind::kQuestion, caption, text);
+    shown.back().defaultAnswer = defaultAnswer;
+    return answer;
+  }
 
   std::vector<ShownMessage> shown;
   std::deque<int> answers;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QStyle>
 
 #include "base/app_ids.h"
@@ -48,6 +49,19 @@ MessageDlg::MessageDlg(const QString& caption, const QString& text, int resource
   QStyle::StandardPixmap icon =
       question ? QStyle::SP_MessageBoxQuestion : QStyle::SP_MessageBoxWarning;
   picture->setPixmap(style()->standardIcon(icon).pixmap(32, 32));
+}
+
+int DialogMessageService::Ask(const std::string& caption, const std::string& text,
+                              int defaultAnswer) {
+  QApplication::beep();
+  MessageDlg dialog(QString::fromStdString(caption), QString::fromStdString(text),
+                    ids::kQuestionDialog, nullptr);
+  // Return presses the default button, and a button with the focus acts as the default: both
+  // go to the answer asked for.
+  for (QPushButton* button : dialog.findChildren<QPushButton*>())
+    button->setDefault(button->objectName() == QString::number(defaultAnswer));
+  if (QWidget* chosen = dialog.Control(defaultAnswer)) chosen->setFocus();
+  return dialog.Execute();
 }
 
 int DialogMessageService::Show(platform::MessageKind kind, const std::string& caption,

@@ -21,4 +21,5 @@ class DialogMessageService : public platform::MessageService {
  public:
   int Show(platform::MessageKind kind, const std::string& caption,
            const std::string& text) override;
+  int Ask(const std::string& caption, const std::string& text, int defaultAnswer) override;
 };

@@ -5,6 +5,7 @@
 // the linear scale) and the relation of a pixel's width to its height.
 
 #include <optional>
+#include <string>
 
 #include "calibration/ui/calibpanel.h"
 
@@ -28,4 +29,7 @@ class ScaleDialog : public CalibPanel {
   void ApplyCustomRelation();
   // The number typed into edit id; none when it was refused.
   std::optional<double> Take(int id);
+  // Shows value as text in a field that keeps it exactly while the user leaves it untouched.
+  void Show(int id, double value, const std::string& text);
+  bool Untouched(int id) const;
 };

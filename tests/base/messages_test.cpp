@@ -1,5 +1,6 @@
 #include "base/messages.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -42,6 +43,25 @@ TEST(MessageDialogs, QuestionDialogAnswersYesNoAndCancelOnEsc) {
   MessageDlg error("Caption", "text", 20010, nullptr);
   EXPECT_EQ(error.ControlAs<QPushButton>(6), nullptr);
   EXPECT_EQ(RunDialog(error, [&] { error.ControlAs<QPushButton>(1)->click(); }), 1);
+}
+
+// Return, the key a user presses to get a box out of the way, gives the question's default: Yes
+// for a plain question, No for one before a file is replaced, with the focus on either button.
+TEST(MessageDialogs, ReturnGivesTheDefaultAndAReplaceQuestionDefaultsToNo) {
+  DialogMessageService service;
+  platform::MessageService* old = platform::SetMessageService(&service);
+  const auto pressReturn = [] {
+    QTimer::singleShot(0, [] {
+      QWidget* box = QApplication::activeModalWidget();
+      ASSERT_NE(box, nullptr);
+      QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+    });
+  };
+  pressReturn();
+  EXPECT_EQ(QuestionMessage(20010, 20011), platform::kIdYes);
+  pressReturn();
+  EXPECT_EQ(ReplaceQuestionMessage(20010, 20011), platform::kIdNo);
+  platform::SetMessageService(old);
 }
 
 }  // namespace

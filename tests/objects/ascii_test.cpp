@@ -99,8 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  {{1, 1, 2}},
                  "in line 2 the frame 50, which lies outside the frames 0 to 49 of its video"},
-        ReadCase{"CoordinatesAtTheLimit", "0 -1048576 1048576\n", 1, {{1, -1048576, 1048576}},
-                 nullptr},
+        ReadCase{
+            "CoordinatesAtTheLimit", "0 -1048576 1048576\n", 1, {{1, -1048576, 1048576}}, nullptr},
         ReadCase{"CoordinateNoViewCanDraw",
                  "0 1 2\n1 1000000000000000 4\n",
                  1,
@@ -380,7 +380,8 @@ TEST(AsciiExport, AsksOnceBeforeReplacingFilesOfTheSameNames) {
               "These files exist already in the folder " + folder + ":\n" + dir.File("Knee.p00") +
                   "\n" + dir.File("Knee.n00") + "\n" + dir.File("Hip.n01") +
                   "\n\nDo you want them replaced by the export?\n\nYes: they are replaced.\n"
-                  "No or Cancel: nothing is exported.");
+                  "No (Return) or Cancel: nothing is exported.");
+    EXPECT_EQ(messages.shown[0].defaultAnswer, platform::kIdNo);
     std::map<std::string, std::string> expected = before;
     for (const auto& [name, bytes] : fresh)
       if (answer == platform::kIdYes) expected[name] = bytes;
