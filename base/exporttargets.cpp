@@ -35,7 +35,7 @@ bool MayReplaceExisting(const std::string& folder, const std::vector<ExportTarge
   for (const ExportTarget& target : targets)
     if (platform::FileExists(target.path)) existing += target.path + "\n";
   return existing.empty() ||
-         ReplaceQuestion(kExportTitle, kReplaceQuestion, folder, existing) == platform::kIdYes;
+         ReplaceQuestionMessage(kExportTitle, kReplaceQuestion, folder, existing) == platform::kIdYes;
 }
 
 bool MayWriteExport(const std::string& folder, const std::vector<ExportTarget>& targets) {

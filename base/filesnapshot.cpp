@@ -64,7 +64,7 @@ bool MayReplace(const std::string& path, const FileSnapshot& snapshot) {
   // Only a plain Yes overwrites; No, Cancel and Esc keep what the other program wrote. A change
   // made while the question was open is asked about again.
   std::optional<FileSnapshot> asked = snapshot.ChangeElsewhere(path);
-  while (asked && QuestionMessage(kChangedTitle, kChangedQuestion, path) == platform::kIdYes)
+  while (asked && ReplaceQuestionMessage(kChangedTitle, kChangedQuestion, path) == platform::kIdYes)
     asked = asked->ChangeElsewhere(path);
   if (!asked) return true;
   ErrorMessage(kChangedTitle, kKeptNotice, path);

@@ -11,10 +11,10 @@
 
 // Shows the formatted message with the error picture; returns 1 (OK).
 int ShowErrorMessage(const std::string& caption, const std::string& text);
-// Shows the formatted question; returns 6 (Yes), 7 (No) or 2 (Cancel, also for Esc).
-int ShowQuestionMessage(const std::string& caption, const std::string& text);
-// The same question before something is replaced, No (which keeps it) the default answer.
-int ShowReplaceQuestion(const std::string& caption, const std::string& text);
+// Shows the formatted question; returns 6 (Yes), 7 (No) or 2 (Cancel, also for Esc). Return
+// presses defaultAnswer.
+int ShowQuestionMessage(const std::string& caption, const std::string& text,
+                        int defaultAnswer = platform::kIdYes);
 
 template <typename... A>
 int ErrorMessage(int captionId, int textId, const A&... args) {
@@ -28,8 +28,9 @@ int QuestionMessage(int captionId, int textId, const A&... args) {
                              platform::FormatString(textId, args...));
 }
 
+// A question before a file the user holds is replaced: Return answers No, which keeps it.
 template <typename... A>
-int ReplaceQuestion(int captionId, int textId, const A&... args) {
-  return ShowReplaceQuestion(std::string(platform::LoadString(captionId)),
-                             platform::FormatString(textId, args...));
+int ReplaceQuestionMessage(int captionId, int textId, const A&... args) {
+  return ShowQuestionMessage(std::string(platform::LoadString(captionId)),
+                             platform::FormatString(textId, args...), platform::kIdNo);
 }

@@ -138,7 +138,7 @@ bool ConfirmSaveVersion(ResObjectSequences& all) {
     std::string names;
     for (int i = 0; i < objdoc::VideoCount(doc); ++i)
       names += (i ? ", " : "") + FileNameOf(objdoc::Video(doc, i)->GetFileName(), next).NameExt();
-    const int answer = QuestionMessage(kReplaceTitle, kReplaceQuestion, list, next, names);
+    const int answer = ReplaceQuestionMessage(kReplaceTitle, kReplaceQuestion, list, next, names);
     if (answer == platform::kIdNo) {
       all.selectedVersion = next;
       return true;

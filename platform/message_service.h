@@ -11,7 +11,7 @@ namespace platform {
 
 // A replace question is asked before something the user has is replaced: its default answer
 // (Enter) is No, the one that keeps it.
-enum class MessageKind { kError, kQuestion, kReplaceQuestion };
+enum class MessageKind { kError, kQuestion };
 
 // Results as the dialogs return them.
 inline constexpr int kIdOk = 1;
@@ -24,6 +24,12 @@ class MessageService {
   virtual ~MessageService() = default;
   // Shows a modal message and returns the user's answer (kIdOk, kIdYes, kIdNo, kIdCancel).
   virtual int Show(MessageKind kind, const std::string& caption, const std::string& text) = 0;
+  // A question whose default button (the one Return presses) is defaultAnswer: a question
+  // before a file is replaced defaults to the answer that keeps it.
+  virtual int Ask(const std::string& caption, const std::string& text, int defaultAnswer) {
+    (void)defaultAnswer;
+    return Show(MessageKind::kQuestion, caption, text);
+  }
 };
 
 // Installs the service (none: errors answer OK and questions Cancel, unseen). Returns the old one.
@@ -34,6 +40,7 @@ struct ShownMessage {
   MessageKind kind;
   std::string caption;
   std::string text;
+  int defaultAnswer = kIdYes;  // of a question: the answer Return gives
 };
 
 // For tests: records every message; answers questions from `answers` (Cancel when it runs out)
@@ -43,6 +50,11 @@ class RecordingMessageService : public MessageService {
   RecordingMessageService();
   ~RecordingMessageService() override;
   int Show(MessageKind kind, const std::string& caption, const std::string& text) override;
+  int Ask(const std::string& caption, const std::string& text, int defaultAnswer) override {
+    const int answer = Show(MessageKind::kQuestion, caption, text);
+    shown.back().defaultAnswer = defaultAnswer;
+    return answer;
+  }
 
   std::vector<ShownMessage> shown;
   std::deque<int> answers;

@@ -10,7 +10,9 @@
 namespace platform {
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 std::string_view SkipLeadingSpace(std::string_view text) {
   std::size_t i = 0;
@@ -108,6 +110,22 @@ std::optional<TypedNumber> ReadTypedNumber(std::string_view text, bool commaIsPo
   const auto [end, error] = std::from_chars(first, last, number.value);
   if (error != std::errc() || end != last || !std::isfinite(number.value)) return std::nullopt;
   return number;
+}
+
+std::optional<long long> ReadTypedWhole(std::string_view text) {
+  text = Trim(text);
+  const bool negative = !text.empty() && text.front() == '-';
+  if (negative) text.remove_prefix(1);
+  if (text.empty() ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  unsigned long long magnitude = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
+  if (error == std::errc::result_out_of_range || magnitude > LLONG_MAX)
+    return negative ? LLONG_MIN : LLONG_MAX;
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  const auto value = static_cast<long long>(magnitude);
+  return negative ? -value : value;
 }
 
 long ParseLong(std::string_view text) {

@@ -29,6 +29,12 @@ struct TypedNumber {
 };
 std::optional<TypedNumber> ReadTypedNumber(std::string_view text, bool commaIsPoint = true);
 
+// A whole number as a user types it into a dialog field: an optional minus, then digits only;
+// white space around it is allowed. Nothing else passes (no decimal mark, no plus, no letters),
+// so "1,5" is never read as 15 nor "12a" as 12. A number too long for long long gives the
+// nearer of its limits, which no field's range holds, so it is refused as out of range.
+std::optional<long long> ReadTypedWhole(std::string_view text);
+
 // atol semantics in base 10: optional sign, then digits; no digits gives 0. Values beyond the
 // range of long are clamped.
 long ParseLong(std::string_view text);

@@ -47,14 +47,16 @@ FramesPerSecondDlg::FramesPerSecondDlg(QWidget* parent, float* rate, float highe
   ControlAs<QLabel>(kHighest)->setText(Rate(highest));
   auto* edit = ControlAs<QLineEdit>(kRateEdit);
   edit->setMaxLength(19);
-  edit->setText(Rate(*rate));
-  DecimalField::Govern(edit, "Consisting Frequence");
+  // Four decimals shown, the rate kept exactly while the field is left untouched.
+  DecimalField::Govern(edit, "Consisting Frequence")
+      ->Show(platform::FloatAsDecimal(*rate), Rate(*rate));
 }
 
 bool FramesPerSecondDlg::CanClose() {
   DecimalField* field = DecimalField::Of(ControlAs<QLineEdit>(kRateEdit));
-  if (!field->Take()) return false;
-  if (ParseFrameRate(field->Edit()->text().toStdString(), *rate_)) return true;
+  const std::optional<double> taken = field->Take();
+  if (!taken) return false;
+  if (ParseFrameRate(platform::FormatShortest(*taken), *rate_)) return true;
   ErrorMessage(kUsageError, kRateAboveZero);
   return false;
 }

@@ -124,7 +124,9 @@ void PageSetupDialog::PrepareEdit(int id, const std::function<void()>& read) {
 void PageSetupDialog::ShowValues() {
   const bool inches = g_PageSetupInInches;
   auto show = [&](int id, std::int32_t value) {
-    ControlAs<QLineEdit>(id)->setText(QString::fromStdString(FormatLength(value, inches)));
+    DecimalField::Of(ControlAs<QLineEdit>(id))
+        ->Show(value / (inches ? double(kHundredthsPerInch) : 100.0),
+               QString::fromStdString(FormatLength(value, inches)));
   };
   ControlAs<QLabel>(kPageSize)->setText(QString::fromStdString(FormatPaperSize(settings_, inches)));
   show(kMarginLeft, settings_.MarginLeft);
@@ -138,24 +140,35 @@ void PageSetupDialog::ShowValues() {
   if (QWidget* picker = Control(kPosition)) picker->update();
 }
 
+bool PageSetupDialog::Untouched(int id) const {
+  return DecimalField::Of(ControlAs<QLineEdit>(id))->Untouched();
+}
+
 bool PageSetupDialog::Take(int id) {
   return DecimalField::Of(ControlAs<QLineEdit>(id))->Take().has_value();
 }
 
 void PageSetupDialog::ReadMargins() {
-  for (int id : kMarginIds)
+  // A field left untouched keeps its value to the hundredth of a millimetre, whatever it shows;
+  // what is untouched is seen before taking the fields, which shows them as read.
+  const int ids[4] = {kMarginLeft, kMarginRight, kMarginTop, kMarginBottom};
+  bool untouched[4];
+  for (int i = 0; i < 4; ++i) untouched[i] = Untouched(ids[i]);
+  for (int id : ids)
     if (!Take(id)) return;  // refused: every margin stays
   const bool inches = g_PageSetupInInches;
-  auto read = [&](int id, std::int32_t limit) {
-    return double(ReadLength(ControlAs<QLineEdit>(id)->text().toStdString(), inches, limit));
-  };
-  const double typed[4] = {
-      read(kMarginLeft, settings_.PaperWidth), read(kMarginRight, settings_.PaperWidth),
-      read(kMarginTop, settings_.PaperHeight), read(kMarginBottom, settings_.PaperHeight)};
+  const PrinterSettings& s = settings_;
+  const std::int32_t now[4] = {s.MarginLeft, s.MarginRight, s.MarginTop, s.MarginBottom};
+  double typed[4];
+  for (int i = 0; i < 4; ++i)
+    typed[i] = untouched[i] ? double(now[i])
+                            : double(ReadLength(ControlAs<QLineEdit>(ids[i])->text().toStdString(),
+                                                inches, i < 2 ? s.PaperWidth : s.PaperHeight));
   if (SetMargins(settings_, typed)) Changed(true);
 }
 
 void PageSetupDialog::ReadArea(int id) {
+  if (Untouched(id)) return;  // shown rounded, kept exactly
   if (!Take(id)) return;
   const bool horizontal = id == kAreaLeft || id == kAreaWidth;
   const std::int32_t value =

@@ -34,6 +34,8 @@ class PageSetupDialog : public platform::TableDialog {
   void PrepareEdit(int id, const std::function<void()>& read);
   // The length typed into edit id, shown with a point; false when it was refused.
   bool Take(int id);
+  // Whether the field still shows, unedited, the value the dialog put in.
+  bool Untouched(int id) const;
   void ReadMargins();
   void ReadArea(int id);
   void Changed(bool showValues);

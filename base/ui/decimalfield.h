@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -33,8 +34,17 @@ class DecimalField : public QObject {
   // The rule on edit, or null: how checks find every field it governs, in any dialog.
   static DecimalField* Of(const QLineEdit* edit);
 
+  // Shows value as text (fixed decimals, say) and keeps it exactly: a field the user leaves
+  // untouched gives back value itself, not the number its text reads as.
+  void Show(double value, const QString& text);
   // The field's number, shown again with a point; none when the text is refused (see above).
   std::optional<double> Take();
+  // The same for a field that cannot hold every number: one that holds() refuses is refused
+  // with a message that names the field, what it holds, limits (what it can hold) and the
+  // value it keeps.
+  std::optional<double> Take(const std::function<bool(double)>& holds, const std::string& limits);
+  // Whether the field still shows, unedited, the value Show put in.
+  bool Untouched() const;
 
   QLineEdit* Edit() const { return edit_; }
   const QString& Name() const { return name_; }
@@ -45,11 +55,13 @@ class DecimalField : public QObject {
 
  private:
   DecimalField(QLineEdit* edit, const QString& name, std::optional<OwnRefusal> refusal);
-  void Refuse(const std::string& typed);
+  // Shows the message, puts the value held back in the field and gives it the focus.
+  void Refuse(int captionId, int textId, const std::string& typed, const std::string& limits);
 
   QLineEdit* edit_;
   QString name_;
   std::optional<OwnRefusal> refusal_;
   QString held_;  // the text the program last put in the field or last took from it
   std::optional<double> taken_;
+  std::optional<double> shown_;  // the exact value behind the text Show put in
 };

@@ -1,7 +1,6 @@
 #include "base/ui/defaultsdlg.h"
 
 #include <QCheckBox>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,6 +13,7 @@
 #include <optional>
 
 #include "base/ui/decimalfield.h"
+#include "base/ui/wholefield.h"
 #include "platform/numbers.h"
 #include "platform/strings.h"
 #include "platform/ui/choosers.h"
@@ -113,10 +113,24 @@ const platform::ControlSpec kColorControls[] = {
 
 QColor ToQColor(const MapColor& c) { return QColor(c.red, c.green, c.blue); }
 
-void SetInt(QLineEdit* edit, int value, int low, int high) {
-  edit->setValidator(new QIntValidator(low, high, edit));
-  edit->setText(QString::number(value));
-}
+// The whole-number fields: how the messages name them, their ranges and their values.
+struct WholeRow {
+  int id;
+  const char* name;
+  int low, high;
+  int DefaultValueStruct::*field;
+};
+const WholeRow kWholeRows[] = {
+    {kTemplateWidth, "Template Width", 1, 50, &DefaultValueStruct::templateWidth},
+    {kTemplateHeight, "Template Height", 1, 50, &DefaultValueStruct::templateHeight},
+    {kXOffset, "X-Offset", -99, 99, &DefaultValueStruct::templateXOffset},
+    {kYOffset, "Y-Offset", -99, 99, &DefaultValueStruct::templateYOffset},
+    {kMarkWidth, "Marker Width", 1, 99, &DefaultValueStruct::markWidth},
+    {kMarkHeight, "Marker Height", 1, 99, &DefaultValueStruct::markHeight},
+    {kHLimit, "Horizontal", 1, 50, &DefaultValueStruct::horizontalLimit},
+    {kVLimit, "Vertical", 1, 50, &DefaultValueStruct::verticalLimit},
+};
+constexpr int kSSDLow = 0, kSSDHigh = 255;
 
 }  // namespace
 
@@ -195,23 +209,23 @@ ObjectSequenceDefaultsDlg::ObjectSequenceDefaultsDlg(QWidget* parent, DefaultVal
     radio->setIcon(MarkerShapeIcon(s));
     radio->setToolTip(QString::fromUtf8(platform::LoadString(3022 + s).data()));
   }
-  Fill();
+  for (const WholeRow& row : kWholeRows)
+    WholeField::Govern(ControlAs<QLineEdit>(row.id), row.name, row.low, row.high,
+                       defaults.*row.field);
+  WholeField::Govern(ControlAs<QLineEdit>(kSSDThreshold), "SSD Threshold", kSSDLow, kSSDHigh,
+                     defaults.tracking.thresholdSSD);
   DecimalField::Govern(ControlAs<QLineEdit>(kCrossThreshold), "Cross-correlation Threshold");
+  Fill();
 }
 
 void ObjectSequenceDefaultsDlg::Fill() {
   const DefaultValueStruct& d = defaults_;
-  SetInt(ControlAs<QLineEdit>(kTemplateWidth), d.templateWidth, 1, 50);
-  SetInt(ControlAs<QLineEdit>(kTemplateHeight), d.templateHeight, 1, 50);
-  SetInt(ControlAs<QLineEdit>(kXOffset), d.templateXOffset, -99, 99);
-  SetInt(ControlAs<QLineEdit>(kYOffset), d.templateYOffset, -99, 99);
-  SetInt(ControlAs<QLineEdit>(kMarkWidth), d.markWidth, 1, 99);
-  SetInt(ControlAs<QLineEdit>(kMarkHeight), d.markHeight, 1, 99);
-  SetInt(ControlAs<QLineEdit>(kHLimit), d.horizontalLimit, 1, 50);
-  SetInt(ControlAs<QLineEdit>(kVLimit), d.verticalLimit, 1, 50);
-  SetInt(ControlAs<QLineEdit>(kSSDThreshold), d.tracking.thresholdSSD, 0, 255);
-  ControlAs<QLineEdit>(kCrossThreshold)
-      ->setText(QString::fromStdString(platform::FormatFixed(d.tracking.thresholdCross, 3)));
+  for (const WholeRow& row : kWholeRows)
+    WholeField::Of(ControlAs<QLineEdit>(row.id))->Show(d.*row.field);
+  WholeField::Of(ControlAs<QLineEdit>(kSSDThreshold))->Show(d.tracking.thresholdSSD);
+  DecimalField::Of(ControlAs<QLineEdit>(kCrossThreshold))
+      ->Show(d.tracking.thresholdCross,
+             QString::fromStdString(platform::FormatFixed(d.tracking.thresholdCross, 3)));
   ControlAs<QRadioButton>(d.templateShape == shape::kRectangle ? kTemplateRectangle
                                                                : kTemplateCircle)
       ->setChecked(true);
@@ -228,29 +242,28 @@ void ObjectSequenceDefaultsDlg::Fill() {
 }
 
 bool ObjectSequenceDefaultsDlg::CanClose() {
-  for (int id : {kTemplateWidth, kTemplateHeight, kXOffset, kYOffset, kMarkWidth, kMarkHeight,
-                 kHLimit, kVLimit, kSSDThreshold})
-    if (!ControlAs<QLineEdit>(id)->hasAcceptableInput()) return false;
+  // Every field is taken before anything is stored: a refused one leaves the record as it was.
+  int wholes[std::size(kWholeRows)];
+  for (std::size_t i = 0; i < std::size(kWholeRows); ++i) {
+    const std::optional<int> value = WholeField::Of(ControlAs<QLineEdit>(kWholeRows[i].id))->Take();
+    if (!value) return false;
+    wholes[i] = *value;
+  }
+  const std::optional<int> ssdThreshold =
+      WholeField::Of(ControlAs<QLineEdit>(kSSDThreshold))->Take();
+  if (!ssdThreshold) return false;
   const std::optional<double> crossThreshold =
       DecimalField::Of(ControlAs<QLineEdit>(kCrossThreshold))->Take();
   if (!crossThreshold) return false;
   DefaultValueStruct& d = defaults_;
-  auto value = [this](int id) { return ControlAs<QLineEdit>(id)->text().toInt(); };
   d.defaultAlgorithm = algorithm::kSSD;
   for (int i : {3, 1, 2})  // Manual, Cross, Texture: the first checked wins
     if (ControlAs<QRadioButton>(kFirstAlgorithm + i)->isChecked()) {
       d.defaultAlgorithm = algorithm::kSSD + i;
       break;
     }
-  d.templateWidth = value(kTemplateWidth);
-  d.templateHeight = value(kTemplateHeight);
-  d.templateXOffset = value(kXOffset);
-  d.templateYOffset = value(kYOffset);
-  d.markWidth = value(kMarkWidth);
-  d.markHeight = value(kMarkHeight);
-  d.horizontalLimit = value(kHLimit);
-  d.verticalLimit = value(kVLimit);
-  d.tracking.thresholdSSD = value(kSSDThreshold);
+  for (std::size_t i = 0; i < std::size(kWholeRows); ++i) d.*kWholeRows[i].field = wholes[i];
+  d.tracking.thresholdSSD = *ssdThreshold;
   d.tracking.thresholdCross = *crossThreshold;
   d.templateShape =
       ControlAs<QRadioButton>(kTemplateRectangle)->isChecked() ? shape::kRectangle : shape::kCircle;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QStyle>
 
 #include "base/app_ids.h"
@@ -25,18 +26,8 @@ const ControlSpec kQuestionControls[] = {
     {2, ControlKind::kPushButton, "Cancel"},
 };
 
-const ControlSpec kReplaceQuestionControls[] = {
-    {ids::kQuestionPicture, ControlKind::kPicture, "", 0, 0},
-    {ids::kMessageText, ControlKind::kLabel, "", 0, 1},
-    {6, ControlKind::kPushButton, "Yes"},
-    {7, ControlKind::kDefPushButton, "No"},
-    {2, ControlKind::kPushButton, "Cancel"},
-};
-
-std::span<const ControlSpec> ControlsOf(int resourceId, bool noByDefault) {
-  if (resourceId == ids::kQuestionDialog)
-    return noByDefault ? std::span<const ControlSpec>(kReplaceQuestionControls)
-                       : std::span<const ControlSpec>(kQuestionControls);
+std::span<const ControlSpec> ControlsOf(int resourceId) {
+  if (resourceId == ids::kQuestionDialog) return kQuestionControls;
   return kErrorControls;
 }
 
@@ -47,9 +38,8 @@ QWidget* MainWindow() {
 
 }  // namespace
 
-MessageDlg::MessageDlg(const QString& caption, const QString& text, int resourceId, QWidget* parent,
-                       bool noByDefault)
-    : TableDialog(parent ? parent : MainWindow(), caption, ControlsOf(resourceId, noByDefault)) {
+MessageDlg::MessageDlg(const QString& caption, const QString& text, int resourceId, QWidget* parent)
+    : TableDialog(parent ? parent : MainWindow(), caption, ControlsOf(resourceId)) {
   auto* label = ControlAs<QLabel>(ids::kMessageText);
   label->setText(text);
   label->setAlignment(Qt::AlignCenter);
@@ -62,12 +52,24 @@ MessageDlg::MessageDlg(const QString& caption, const QString& text, int resource
   if (question) SayWhatReturnDoes(ids::kMessageText);
 }
 
+int DialogMessageService::Ask(const std::string& caption, const std::string& text,
+                              int defaultAnswer) {
+  QApplication::beep();
+  MessageDlg dialog(QString::fromStdString(caption), QString::fromStdString(text),
+                    ids::kQuestionDialog, nullptr);
+  // Return presses the default button, and a button with the focus acts as the default: both
+  // go to the answer asked for.
+  for (QPushButton* button : dialog.findChildren<QPushButton*>())
+    button->setDefault(button->objectName() == QString::number(defaultAnswer));
+  if (QWidget* chosen = dialog.Control(defaultAnswer)) chosen->setFocus();
+  return dialog.Execute();
+}
+
 int DialogMessageService::Show(platform::MessageKind kind, const std::string& caption,
                                const std::string& text) {
   QApplication::beep();
   const bool question = kind != platform::MessageKind::kError;
   MessageDlg dialog(QString::fromStdString(caption), QString::fromStdString(text),
-                    question ? ids::kQuestionDialog : ids::kErrorDialog, nullptr,
-                    kind == platform::MessageKind::kReplaceQuestion);
+                    question ? ids::kQuestionDialog : ids::kErrorDialog, nullptr);
   return dialog.Execute();
 }

@@ -13,8 +13,7 @@ class MessageDlg : public platform::TableDialog {
   Q_OBJECT
  public:
   // resourceId is 20010 (error) or 20011 (question); a null parent means the main window.
-  MessageDlg(const QString& caption, const QString& text, int resourceId, QWidget* parent,
-             bool noByDefault = false);
+  MessageDlg(const QString& caption, const QString& text, int resourceId, QWidget* parent);
 };
 
 // The message service of the running program: the beep of the message's kind, then MessageDlg
@@ -23,4 +22,5 @@ class DialogMessageService : public platform::MessageService {
  public:
   int Show(platform::MessageKind kind, const std::string& caption,
            const std::string& text) override;
+  int Ask(const std::string& caption, const std::string& text, int defaultAnswer) override;
 };

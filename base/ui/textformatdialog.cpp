@@ -1,10 +1,10 @@
 #include "base/ui/textformatdialog.h"
 
-#include <QIntValidator>
 #include <QLineEdit>
 #include <QRadioButton>
 
 #include "base/messages.h"
+#include "base/ui/wholefield.h"
 
 namespace {
 
@@ -53,14 +53,13 @@ TextFormatDialog::TextFormatDialog(QWidget* parent)
     if (b.c == delimiter) delimiterButton = b.id;
   ControlAs<QRadioButton>(delimiterButton)->setChecked(true);
   auto* edit = ControlAs<QLineEdit>(kPrecision);
-  edit->setValidator(new QIntValidator(0, 10, edit));
-  edit->setText(QString::number(precision));
+  WholeField::Govern(edit, "Precision", 0, 10, precision);
   (void)kDialog;
 }
 
 bool TextFormatDialog::CanClose() {
-  auto* edit = ControlAs<QLineEdit>(kPrecision);
-  if (!edit->hasAcceptableInput()) return false;
+  const std::optional<int> typed = WholeField::Of(ControlAs<QLineEdit>(kPrecision))->Take();
+  if (!typed) return false;
   decimal = ControlAs<QRadioButton>(kComma)->isChecked() ? ',' : '.';
   for (const auto& b : kDelimiterButtons) {
     if (ControlAs<QRadioButton>(b.id)->isChecked()) {
@@ -68,7 +67,7 @@ bool TextFormatDialog::CanClose() {
       break;
     }
   }
-  precision = edit->text().toInt();
+  precision = *typed;
   if (!IsValid()) {
     ErrorMessage(kUsageError, kSameCharacters);
     return false;

@@ -27,8 +27,7 @@ constexpr int kDocumentFile = 20661, kSaveAs = 20662, kDescription = 20663, kNum
               kCount = 20665, kPrevious = 25540, kNext = 25545, kFurther = 20666,
               kSequenceFile = 20667, kCalibrationFile = 20668, kCalibrationLoad = 20669,
               kCameraFile = 20670, kCameraLoad = 20671, kCameraEdit = 20672, kFrameFile = 20673,
-              kFrameSearch = 20674, kModelFile = 20675, kModelSearch = 20676,
-              kCalibrated = 20678;
+              kFrameSearch = 20674, kModelFile = 20675, kModelSearch = 20676, kCalibrated = 20678;
 constexpr int kHelpContext = 35002;
 constexpr int kMissingTitle = 31110, kMissingQuestion = 31111;
 constexpr int kMediaFilter = 32505, kSequenceTitle = 32504, kFrameTitle = 32506,
@@ -79,15 +78,14 @@ QString Text(int id) {
 std::optional<std::string> ChooseFile(QWidget* parent, bool save, int filter, int title,
                                       const char* ext, const FileName* current,
                                       bool newNameAllowed = false, bool confirm = true) {
-  platform::FileChoice choice{Text(title), platform::QtFileFilter(platform::LoadString(filter)),
-                              current && !current->IsNull()
-                                  ? QString::fromStdString(current->Path())
-                                  : QString(),
-                              ext};
+  platform::FileChoice choice{
+      Text(title), platform::QtFileFilter(platform::LoadString(filter)),
+      current && !current->IsNull() ? QString::fromStdString(current->Path()) : QString(), ext};
   choice.newNameAllowed = newNameAllowed;
   choice.confirmOverwrite = confirm;
   platform::Choosers& choosers = platform::GetChoosers();
-  auto chosen = save ? choosers.SaveFileName(parent, choice) : choosers.OpenFileName(parent, choice);
+  auto chosen =
+      save ? choosers.SaveFileName(parent, choice) : choosers.OpenFileName(parent, choice);
   if (!chosen) return std::nullopt;
   std::string path = std::filesystem::absolute(chosen->toStdString()).string();
   // The calibration data and document files must find the file again by this name.
@@ -122,9 +120,8 @@ CalibFilesDlg::CalibFilesDlg(QWidget* parent, CalibrationHost& host, int sequenc
 Calibration& CalibFilesDlg::Shown() { return host_.Camera(number_); }
 
 void CalibFilesDlg::ShowSequenceFiles() {
-  const SequenceFilesView v =
-      ::ShowSequenceFiles(Shown(), FileName(host_.SequenceFile(number_)).NameExt(), number_,
-                        host_.CameraCount());
+  const SequenceFilesView v = ::ShowSequenceFiles(
+      Shown(), FileName(host_.SequenceFile(number_)).NameExt(), number_, host_.CameraCount());
   SetLabel(*this, kSequenceFile, v.sequenceFile);
   SetLabel(*this, kCalibrationFile, v.calibrationFile);
   SetLabel(*this, kCameraFile, v.cameraFile);
@@ -155,14 +152,29 @@ void CalibFilesDlg::OnCommand(int id) {
     case kNext:
       if (number_ < host_.CameraCount()) ++number_;
       break;
-    case kSaveAs: CmSaveAs(); return;
-    case kCalibrationLoad: CmCalibrationFile(); break;
-    case kCameraLoad: CmCameraFile(); break;
-    case kCameraEdit: EditCameraParaDlg(this, Shown()).Execute(); break;
-    case kFrameSearch: CmCalibrationFrame(); break;
-    case kModelSearch: CmModelFile(); break;
-    case kFurther: CmFurtherSequence(); break;
-    default: return;
+    case kSaveAs:
+      CmSaveAs();
+      return;
+    case kCalibrationLoad:
+      CmCalibrationFile();
+      break;
+    case kCameraLoad:
+      CmCameraFile();
+      break;
+    case kCameraEdit:
+      EditCameraParaDlg(this, Shown()).Execute();
+      break;
+    case kFrameSearch:
+      CmCalibrationFrame();
+      break;
+    case kModelSearch:
+      CmModelFile();
+      break;
+    case kFurther:
+      CmFurtherSequence();
+      break;
+    default:
+      return;
   }
   ShowSequenceFiles();
 }
@@ -285,19 +297,21 @@ const std::vector<platform::ControlSpec>& CameraTable() {
 }  // namespace
 
 EditCameraParaDlg::EditCameraParaDlg(QWidget* parent, Calibration& calibration)
-    : platform::TableDialog(parent, "Camera Parameters", CameraTable()),
-      calibration_(calibration) {
+    : platform::TableDialog(parent, "Camera Parameters", CameraTable()), calibration_(calibration) {
   Control(platform::kIdHelp)->setEnabled(false);
-  ShowParameters();
   for (const ParameterRow& p : kParameters)
     DecimalField::Govern(ControlAs<QLineEdit>(p.id), p.label);
+  ShowParameters();
 }
 
 void EditCameraParaDlg::ShowParameters() {
   SetLabel(*this, kCameraName, calibration_.cameraFile.NameExt());
-  for (const ParameterRow& p : kParameters)
-    ControlAs<QLineEdit>(p.id)->setText(
-        QString::fromStdString(platform::FormatFixed(calibration_.camera.*p.field, 4)));
+  // Shown with four decimals, kept exactly: OK on a field left untouched changes nothing.
+  for (const ParameterRow& p : kParameters) {
+    const double value = calibration_.camera.*p.field;
+    DecimalField::Of(ControlAs<QLineEdit>(p.id))
+        ->Show(value, QString::fromStdString(platform::FormatFixed(value, 4)));
+  }
 }
 
 void EditCameraParaDlg::OnCommand(int id) {
@@ -306,11 +320,12 @@ void EditCameraParaDlg::OnCommand(int id) {
                              &calibration_.cameraFile, false, false);
     if (!chosen) return;
     calibration_.SetCameraFile(*chosen, false);
+    fileChosen_ = true;
     SetLabel(*this, kCameraName, calibration_.cameraFile.NameExt());
   } else if (id == kCameraLoadButton) {
-    auto chosen = ChooseFile(this, false, kCameraFilter, kCameraLoadTitle, "CAM",
-                             calibration_.Has(kFlagCameraFile) ? &calibration_.cameraFile
-                                                               : nullptr);
+    auto chosen =
+        ChooseFile(this, false, kCameraFilter, kCameraLoadTitle, "CAM",
+                   calibration_.Has(kFlagCameraFile) ? &calibration_.cameraFile : nullptr);
     if (!chosen) return;
     calibration_.SetCameraFile(*chosen, true, false);
     ShowParameters();
@@ -324,8 +339,16 @@ bool EditCameraParaDlg::CanClose() {
     if (!value) return false;  // refused: no parameter changes
     values[i] = *value;
   }
-  for (std::size_t i = 0; i < std::size(kParameters); ++i)
-    calibration_.camera.*kParameters[i].field = values[i];
+  bool changed = false;
+  for (std::size_t i = 0; i < std::size(kParameters); ++i) {
+    double& field = calibration_.camera.*kParameters[i].field;
+    changed = changed || field != values[i];
+    field = values[i];
+  }
+  // The file is written when it would change: a dialog only looked at leaves it as it was.
+  std::error_code error;
+  if (!changed && !fileChosen_ && std::filesystem::exists(calibration_.cameraFile.Path(), error))
+    return true;
   // A file that cannot be written has been reported; the values hold all the same.
   calibration_.WriteCameraFile();
   return true;

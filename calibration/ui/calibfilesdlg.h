@@ -58,4 +58,5 @@ class EditCameraParaDlg : public platform::TableDialog {
 
  private:
   Calibration& calibration_;
+  bool fileChosen_ = false;  // "Save as..." named a file the parameters go to
 };

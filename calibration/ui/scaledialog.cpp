@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <cfloat>
+#include <cmath>
 #include <optional>
 
 #include "base/ui/decimalfield.h"
@@ -16,6 +18,7 @@
 #include "calibration/ui/calibhost.h"
 #include "calibration/ui/calibrationwindow.h"
 #include "calibration/ui/calibview.h"
+#include "platform/strings.h"
 
 namespace {
 
@@ -27,6 +30,7 @@ constexpr int kNormal = 20602, kOptimized = 20603, kGradient = 20604, kLinearSiz
 constexpr int kPixels = 20651, kLengthLabel = 20652, kLength = 20653, kRelationA = 20658,
               kRelationB = 20659;
 constexpr float kAnyRate = 1.0f;
+constexpr int kScaleLimits = 31206;
 
 // Below the method rows.
 const platform::ControlSpec kOwnRows[] = {
@@ -80,21 +84,28 @@ void ScaleDialog::ShowLengthUnit() {
   DecimalField::Of(ControlAs<QLineEdit>(kLength))->SetName(QString(label).remove('&').chopped(1));
 }
 
+void ScaleDialog::Show(int id, double value, const std::string& text) {
+  DecimalField::Of(ControlAs<QLineEdit>(id))->Show(value, QString::fromStdString(text));
+}
+
+bool ScaleDialog::Untouched(int id) const {
+  return DecimalField::Of(ControlAs<QLineEdit>(id))->Untouched();
+}
+
 void ScaleDialog::UpdateValues() {
   ShowLengthUnit();
   Calibration* c = OnShow();
   if (!c) return;
   Check(kLinearSizing, true);
   for (int id : {kNormal, kOptimized, kGradient}) Enable(id, c->IsReady());
-  SetText(kRelationB, "1");
-  SetText(kRelationA, Format("%.3lf", c->aspect));
+  Show(kRelationB, 1.0, "1");
+  Show(kRelationA, c->aspect, Format("%.3lf", c->aspect));
   Check(RelationButton(c->aspect), true);
   const double d = PixelDistance(c->sizingPoint1, c->sizingPoint2, c->aspect);
   SetText(kPixels, Format("%.4lf", d));
   const float length =
       g_UnitsOrigin.ToUnit(static_cast<float>(LengthOf(d, c->lengthScale)), -1, kAnyRate);
-  shownLength_ = Format("%f", length);
-  SetText(kLength, shownLength_);
+  Show(kLength, length, Format("%f", length));
 }
 
 void ScaleDialog::SetScale(double relation) {
@@ -108,14 +119,22 @@ void ScaleDialog::SetScale(double relation) {
 void ScaleDialog::LengthEntered() {
   Calibration* c = OnShow();
   if (!c) return;
-  // Six decimals of km or miles hold less than the scale: a field only passed through keeps it.
-  if (ControlAs<QLineEdit>(kLength)->text().toStdString() == shownLength_) return;
-  const std::optional<double> entered = Take(kLength);
-  if (!entered) return;
-  const double mm = g_UnitsOrigin.FromUnit(static_cast<float>(*entered), -1, kAnyRate);
+  if (Untouched(kLength)) return;  // the scale stays exactly as it is
   const double d = PixelDistance(c->sizingPoint1, c->sizingPoint2, c->aspect);
-  window_.Host().SetScale(number_, static_cast<float>(ScaleFromLength(mm, d)),
-                          static_cast<float>(c->aspect));
+  // The scale is kept as a float: a length that makes it infinite or 0 there is refused.
+  const auto scaleOf = [d](double length) -> std::optional<float> {
+    if (!(std::fabs(length) <= FLT_MAX)) return std::nullopt;
+    const double mm = g_UnitsOrigin.FromUnit(static_cast<float>(length), -1, kAnyRate);
+    const double scale = ScaleFromLength(mm, d);
+    if (!(std::fabs(scale) <= FLT_MAX) || static_cast<float>(scale) == 0.0f) return std::nullopt;
+    return static_cast<float>(scale);
+  };
+  const std::optional<double> entered =
+      DecimalField::Of(ControlAs<QLineEdit>(kLength))
+          ->Take([&](double length) { return scaleOf(length).has_value(); },
+                 platform::LoadString(kScaleLimits).data());
+  if (!entered) return;
+  window_.Host().SetScale(number_, *scaleOf(*entered), static_cast<float>(c->aspect));
 }
 
 void ScaleDialog::ApplyCustomRelation() {
@@ -132,7 +151,7 @@ bool ScaleDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Control(kLength)) {
       LengthEntered();
     } else if (auto* custom = ControlAs<QAbstractButton>(kRelationCustom);
-               custom && custom->isChecked()) {
+               custom && custom->isChecked() && !(Untouched(kRelationA) && Untouched(kRelationB))) {
       // Leaving a relation field applies it while the custom relation is chosen.
       ApplyCustomRelation();
     }

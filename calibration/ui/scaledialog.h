@@ -32,6 +32,7 @@ class ScaleDialog : public CalibPanel {
   void ApplyCustomRelation();
   // The number typed into edit id; none when it was refused.
   std::optional<double> Take(int id);
-
-  std::string shownLength_;  // the length as UpdateValues wrote it
+  // Shows value as text in a field that keeps it exactly while the user leaves it untouched.
+  void Show(int id, double value, const std::string& text);
+  bool Untouched(int id) const;
 };

@@ -1,7 +1,6 @@
 #include "objects/ui/editobjseqdlg.h"
 
 #include <QCheckBox>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -9,6 +8,7 @@
 
 #include "base/document.h"
 #include "base/ui/colorbox.h"
+#include "base/ui/wholefield.h"
 #include "objects/resobjseq.h"
 #include "objects/ui/qtcanvas.h"
 #include "platform/message_service.h"
@@ -88,14 +88,14 @@ EditObjectSequenceDlg::EditObjectSequenceDlg(ResObjectSequence& s, QWidget* pare
   Control(kName)->setEnabled(!readOnly);
   ControlAs<QCheckBox>(kTracked)->setChecked(v.tracked);
   ControlAs<QCheckBox>(kDisplayed)->setChecked(v.displayed);
-  for (int id : {kHorizontal, kVertical})
-    ControlAs<QLineEdit>(id)->setValidator(new QIntValidator(0, objpanel::kMaxLimit, this));
-  for (int id : {kWidth, kHeight})
-    ControlAs<QLineEdit>(id)->setValidator(new QIntValidator(1, objpanel::kMaxMarkerSide, this));
-  ControlAs<QLineEdit>(kHorizontal)->setText(QString::number(v.horizontalLimit));
-  ControlAs<QLineEdit>(kVertical)->setText(QString::number(v.verticalLimit));
-  ControlAs<QLineEdit>(kWidth)->setText(QString::number(v.markerWidth));
-  ControlAs<QLineEdit>(kHeight)->setText(QString::number(v.markerHeight));
+  WholeField::Govern(ControlAs<QLineEdit>(kHorizontal), "Horizontal", 0, objpanel::kMaxLimit,
+                     v.horizontalLimit);
+  WholeField::Govern(ControlAs<QLineEdit>(kVertical), "Vertical", 0, objpanel::kMaxLimit,
+                     v.verticalLimit);
+  WholeField::Govern(ControlAs<QLineEdit>(kWidth), "Marker Width", 1, objpanel::kMaxMarkerSide,
+                     v.markerWidth);
+  WholeField::Govern(ControlAs<QLineEdit>(kHeight), "Marker Height", 1, objpanel::kMaxMarkerSide,
+                     v.markerHeight);
   for (int i = 0; i < kMarkerStyleCount; ++i) {
     auto* button = ControlAs<QRadioButton>(kFirstStyle + i);
     button->setIcon(MarkerIcon(v.color, i));
@@ -132,6 +132,9 @@ void EditObjectSequenceDlg::OnCommand(int id) {
 }
 
 bool EditObjectSequenceDlg::CanClose() {
+  // Each field is taken (and shown as read) before any value is stored.
+  for (int id : {kHorizontal, kVertical, kWidth, kHeight})
+    if (!WholeField::Of(ControlAs<QLineEdit>(id))->Take()) return false;
   objpanel::ApplyValues(sequence_, Values(), readOnly_);
   return true;
 }

@@ -3,14 +3,17 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "base/document.h"
 #include "base/ui/colorbox.h"
+#include "base/ui/wholefield.h"
 #include "objects/objpanel.h"
 #include "objects/resobjseq.h"
 #include "objects/subobjseq.h"
@@ -81,7 +84,9 @@ void SetMarkerItem(QComboBox* box, int index, ColorValue colour, int style, int 
   box->setItemData(index, side, panel::kSideRole);
 }
 
-long long Number(QLineEdit* edit) { return edit->text().toLongLong(); }
+WholeField* WholeOf(const platform::TableDialog& panel, int id) {
+  return WholeField::Of(panel.ControlAs<QLineEdit>(id));
+}
 
 // Edits whose new value counts when they lose the focus.
 void WatchFocus(QObject* filter, std::initializer_list<QWidget*> edits) {
@@ -102,8 +107,8 @@ ObjectSequenceDlg::ObjectSequenceDlg(Document& doc, QWidget* parent)
   for (int i = 0; i < objpanel::kAlgorithmCount; ++i)
     algorithms_->addItem(Word(objpanel::kAlgorithmWordId + i));
   for (int i = 0; i < kMarkerStyleCount; ++i) markers_->addItem(Word(kMarkerStyleWordId + i));
-  for (int id : {kHorizontal, kVertical})
-    ControlAs<QLineEdit>(id)->setValidator(new QIntValidator(0, objpanel::kMaxLimit, this));
+  WholeField::Govern(ControlAs<QLineEdit>(kHorizontal), "Horizontal", 0, objpanel::kMaxLimit, 0);
+  WholeField::Govern(ControlAs<QLineEdit>(kVertical), "Vertical", 0, objpanel::kMaxLimit, 0);
   WatchFocus(this, {Control(kName), Control(kHorizontal), Control(kVertical)});
   connect(ControlAs<QCheckBox>(kTracked), &QCheckBox::clicked, this,
           [this] { OnPanelCommand(kTracked); });
@@ -178,8 +183,8 @@ void ObjectSequenceDlg::SetObjectSequence(SubObjectSequence* sub) {
   colour_->SetColorValue(QColor(RedOf(s->color), GreenOf(s->color), BlueOf(s->color)));
   ControlAs<QLineEdit>(kName)->setText(QString::fromStdString(s->name));
   ControlAs<QCheckBox>(kTracked)->setChecked(s->flags & seqflag::kTracked);
-  ControlAs<QLineEdit>(kHorizontal)->setText(QString::number(s->horizontalLimit));
-  ControlAs<QLineEdit>(kVertical)->setText(QString::number(s->verticalLimit));
+  WholeOf(*this, kHorizontal)->Show(s->horizontalLimit);
+  WholeOf(*this, kVertical)->Show(s->verticalLimit);
   for (int i = 0; i < kMarkerStyleCount; ++i) SetMarkerItem(markers_, i, s->color, i, kMarkerSide);
   markers_->setCurrentIndex(s->style);
   algorithms_->setCurrentIndex(objpanel::AlgorithmIndex(s->algorithm));
@@ -220,11 +225,13 @@ bool ObjectSequenceDlg::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Control(kName)) {
       if (objpanel::SetName(*current_, ControlAs<QLineEdit>(kName)->text().toStdString()))
         FillObjectList();
-    } else if (objpanel::SetLimits(*current_, Number(ControlAs<QLineEdit>(kHorizontal)),
-                                   Number(ControlAs<QLineEdit>(kVertical)))) {
+    } else {
+      const std::optional<int> horizontal = WholeOf(*this, kHorizontal)->Take();
+      const std::optional<int> vertical =
+          horizontal ? WholeOf(*this, kVertical)->Take() : std::nullopt;
       // The views repaint now, as after a change of the template: what they show of the search
       // area is never older than its fields.
-      Doc().UpdateDialogs();
+      if (vertical && objpanel::SetLimits(*current_, *horizontal, *vertical)) Doc().UpdateDialogs();
     }
   }
   return ObjectPanelBase::eventFilter(watched, event);
@@ -234,10 +241,10 @@ bool ObjectSequenceDlg::eventFilter(QObject* watched, QEvent* event) {
 
 ObjectTemplateDlg::ObjectTemplateDlg(Document& doc, QWidget* parent)
     : ObjectPanelBase(doc, parent, "Object Template", kTemplateControls, panel::kTemplatesPage) {
-  auto* sizes = new QRegularExpressionValidator(QRegularExpression("[0-9]{0,5}"), this);
-  auto* offsets = new QRegularExpressionValidator(QRegularExpression("-?[0-9]{0,5}"), this);
-  for (int id : {kWidth, kHeight}) ControlAs<QLineEdit>(id)->setValidator(sizes);
-  for (int id : {kXOffset, kYOffset}) ControlAs<QLineEdit>(id)->setValidator(offsets);
+  // The ranges follow the active image sequence's frame (SetObjectSequence).
+  for (const auto& [id, name] : {std::pair{kWidth, "Width"}, std::pair{kHeight, "Height"},
+                                 std::pair{kXOffset, "X offset"}, std::pair{kYOffset, "Y offset"}})
+    WholeField::Govern(ControlAs<QLineEdit>(id), name, 0, 0, 0);
   WatchFocus(this, {Control(kWidth), Control(kHeight), Control(kXOffset), Control(kYOffset)});
   for (int id : {kRectangle, kCircle})
     connect(ControlAs<QRadioButton>(id), &QRadioButton::clicked, this,
@@ -276,10 +283,16 @@ void ObjectTemplateDlg::SetObjectSequence(SubObjectSequence* sub) {
 }
 
 void ObjectTemplateDlg::ShowFields() {
-  ControlAs<QLineEdit>(kWidth)->setText(QString::number(geometry_.width));
-  ControlAs<QLineEdit>(kHeight)->setText(QString::number(geometry_.height));
-  ControlAs<QLineEdit>(kXOffset)->setText(QString::number(geometry_.xOffset));
-  ControlAs<QLineEdit>(kYOffset)->setText(QString::number(geometry_.yOffset));
+  const FrameSequence* video = Doc().GetActiveFrameSequence();
+  const int width = video ? video->Width() : 0, height = video ? video->Height() : 0;
+  WholeOf(*this, kWidth)->SetRange(1, std::max(width, 1));
+  WholeOf(*this, kHeight)->SetRange(1, std::max(height, 1));
+  WholeOf(*this, kXOffset)->SetRange(-width, width);
+  WholeOf(*this, kYOffset)->SetRange(-height, height);
+  WholeOf(*this, kWidth)->Show(geometry_.width);
+  WholeOf(*this, kHeight)->Show(geometry_.height);
+  WholeOf(*this, kXOffset)->Show(geometry_.xOffset);
+  WholeOf(*this, kYOffset)->Show(geometry_.yOffset);
 }
 
 void ObjectTemplateDlg::Changed() { Doc().UpdateDialogs(); }
@@ -287,9 +300,14 @@ void ObjectTemplateDlg::Changed() { Doc().UpdateDialogs(); }
 void ObjectTemplateDlg::ApplyFields() {
   FrameSequence* video = Doc().GetActiveFrameSequence();
   if (!current_ || !video) return;
-  objpanel::TemplateFields f{
-      Number(ControlAs<QLineEdit>(kWidth)), Number(ControlAs<QLineEdit>(kHeight)),
-      Number(ControlAs<QLineEdit>(kXOffset)), Number(ControlAs<QLineEdit>(kYOffset))};
+  objpanel::TemplateFields f;
+  for (const auto& [id, field] :
+       {std::pair{kWidth, &f.width}, std::pair{kHeight, &f.height}, std::pair{kXOffset, &f.xOffset},
+        std::pair{kYOffset, &f.yOffset}}) {
+    const std::optional<int> value = WholeOf(*this, id)->Take();
+    if (!value) return;  // refused: the template stays as it is
+    *field = *value;
+  }
   const bool changed = objpanel::ApplyTemplateFields(*current_, f, video->Width(), video->Height());
   geometry_.width = static_cast<int>(f.width);
   geometry_.height = static_cast<int>(f.height);

@@ -6,6 +6,7 @@
 
 #include "base/document.h"
 #include "objects/colordescr.h"
+#include "objects/ui/panelmnemonics.h"
 #include "objects/ui/qtcanvas.h"
 #include "sequences/framesequence.h"
 
@@ -40,6 +41,7 @@ ObjectPanelBase::ObjectPanelBase(Document& doc, QWidget* parent, const QString& 
     : platform::TableDialog(parent, caption, panel::WithPageButtons(own)), doc_(doc) {
   if (auto* own = ControlAs<QPushButton>(ownPage)) own->setEnabled(false);
   setWindowFlags(Qt::Widget);
+  PanelMnemonics::MarkPanel(this);
 }
 
 void ObjectPanelBase::FocusView() const {

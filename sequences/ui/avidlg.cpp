@@ -9,6 +9,7 @@
 
 #include "base/messages.h"
 #include "base/ui/decimalfield.h"
+#include "platform/numbers.h"
 #include "platform/strings.h"
 #include "sequences/avi_ids.h"
 #include "sequences/avisequence.h"
@@ -77,17 +78,19 @@ AVIfpsDlg::AVIfpsDlg(QWidget* parent, AviPropertiesModel& model)
       ->setText(QString::fromStdString(platform::Format("%.4f", model.StreamRate())));
   auto* edit = ControlAs<QLineEdit>(aviid::kRateEdit);
   edit->setMaxLength(20);
-  edit->setText(QString::fromStdString(platform::Format("%.4f", model.Rate())));
-  DecimalField::Govern(edit, "Frames/s");
+  // Four decimals shown, the rate kept exactly while the field is left untouched.
+  DecimalField::Govern(edit, "Frames/s")
+      ->Show(platform::FloatAsDecimal(model.Rate()),
+             QString::fromStdString(platform::Format("%.4f", model.Rate())));
 }
 
 bool AVIfpsDlg::CanClose() {
   DecimalField* field = DecimalField::Of(ControlAs<QLineEdit>(aviid::kRateEdit));
-  if (!field->Take()) return false;
+  const std::optional<double> taken = field->Take();
+  if (!taken) return false;
   double rate = 0.0;
   // 0: no rate to divide by.
-  if (ParseFrameRate(field->Edit()->text().toStdString(), &rate) && model_.SetRate(rate))
-    return true;
+  if (ParseFrameRate(platform::FormatShortest(*taken), &rate) && model_.SetRate(rate)) return true;
   ErrorMessage(kUsageError, kRateAboveZero);
   return false;
 }

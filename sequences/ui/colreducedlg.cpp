@@ -1,11 +1,15 @@
 #include "sequences/ui/colreducedlg.h"
 
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QTimer>
+
+#include <iterator>
+#include <optional>
+
+#include "base/ui/wholefield.h"
 
 #include "platform/strings.h"
 #include "sequences/framesequence.h"
@@ -65,12 +69,11 @@ SetupColReduceDlg::SetupColReduceDlg(QWidget* parent, int frames)
   } fields[] = {{seqid::kColReduceFrom, s.from},
                 {seqid::kColReduceTo, s.to},
                 {seqid::kColReduceEvery, s.every}};
-  for (const auto& f : fields) {
-    auto* edit = ControlAs<QLineEdit>(f.id);
-    // Frames lie within the document; every is at least 1.
-    edit->setValidator(new QIntValidator(1, std::max(frames, 1), edit));
-    edit->setText(QString::number(f.value));
-  }
+  // Frames lie within the document; every is at least 1.
+  const char* names[] = {"From Frame", "to Frame", "every"};
+  for (std::size_t i = 0; i < std::size(fields); ++i)
+    WholeField::Govern(ControlAs<QLineEdit>(fields[i].id), names[i], 1, std::max(frames, 1),
+                       fields[i].value);
   const bool popularity = s.method == ColReduceMethod::kPopularity;
   ControlAs<QRadioButton>(seqid::kColReducePopularity)->setChecked(popularity);
   ControlAs<QRadioButton>(seqid::kColReduceMedianCut)->setChecked(!popularity);
@@ -85,11 +88,17 @@ int SetupColReduceDlg::Execute() {
 }
 
 bool SetupColReduceDlg::CanClose() {
-  auto number = [this](int id) { return ControlAs<QLineEdit>(id)->text().toInt(); };
+  int typed[3];
+  const int ids[] = {seqid::kColReduceFrom, seqid::kColReduceTo, seqid::kColReduceEvery};
+  for (int i = 0; i < 3; ++i) {
+    const std::optional<int> value = WholeField::Of(ControlAs<QLineEdit>(ids[i]))->Take();
+    if (!value) return false;
+    typed[i] = *value;
+  }
   const bool popularity = ControlAs<QRadioButton>(seqid::kColReducePopularity)->isChecked();
-  ColReduceSettingsInUse() = model_.Accept(
-      number(seqid::kColReduceFrom), number(seqid::kColReduceTo), number(seqid::kColReduceEvery),
-      popularity ? ColReduceMethod::kPopularity : ColReduceMethod::kMedianCut);
+  ColReduceSettingsInUse() =
+      model_.Accept(typed[0], typed[1], typed[2],
+                    popularity ? ColReduceMethod::kPopularity : ColReduceMethod::kMedianCut);
   return true;
 }
 

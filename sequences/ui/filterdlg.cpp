@@ -3,7 +3,12 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <optional>
+#include <string>
+
+#include "base/ui/wholefield.h"
 #include "platform/events.h"
+#include "platform/numbers.h"
 #include "sequences/dib.h"
 #include "sequences/sequences_ids.h"
 
@@ -55,9 +60,15 @@ FilterDlg::FilterDlg(QWidget* parent, CDIB& dib)
     connect(radio, &QRadioButton::clicked, this, [this, id] { model_.Choose(id); });
   }
   auto* delay = ControlAs<QLineEdit>(seqid::kFilterPaintDelay);
-  delay->setText(QString::fromStdString(model_.PaintDelayText()));
-  connect(delay, &QLineEdit::editingFinished, this,
-          [this, delay] { model_.SetPaintDelayText(delay->text().toStdString()); });
+  WholeField::Govern(delay, "Delay (ms)", 0, CDIB::kMaxPaintDelayMs,
+                     static_cast<int>(platform::ParseLong(model_.PaintDelayText())));
+  // A delay that is a whole number in range counts at once; anything else waits for OK,
+  // which refuses it with its message.
+  connect(delay, &QLineEdit::editingFinished, this, [this, delay] {
+    const std::optional<long long> ms = platform::ReadTypedWhole(delay->text().toStdString());
+    if (ms && *ms >= 0 && *ms <= CDIB::kMaxPaintDelayMs)
+      model_.SetPaintDelayText(std::to_string(*ms));
+  });
 }
 
 void FilterDlg::done(int result) {
@@ -65,7 +76,10 @@ void FilterDlg::done(int result) {
     model_.Cancel();
   } else {
     // The delay counts even when OK is pressed while the edit still has the focus.
-    model_.SetPaintDelayText(ControlAs<QLineEdit>(seqid::kFilterPaintDelay)->text().toStdString());
+    const std::optional<int> ms =
+        WholeField::Of(ControlAs<QLineEdit>(seqid::kFilterPaintDelay))->Take();
+    if (!ms) return;  // refused: the dialog stays open
+    model_.SetPaintDelayText(std::to_string(*ms));
   }
   TableDialog::done(result);
 }

@@ -203,12 +203,12 @@ TEST_F(AnalysisExport, AsksOnceBeforeReplacingAFileOfTheSameName) {
     EXPECT_EQ(analysis_export::Export(d.doc, folder, items, {quantity::kX}, {}),
               answer == platform::kIdYes);
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].kind, platform::MessageKind::kReplaceQuestion);
+    EXPECT_EQ(messages.shown[0].defaultAnswer, platform::kIdNo);
     EXPECT_EQ(messages.shown[0].caption, "Replace exported files");
     EXPECT_EQ(messages.shown[0].text,
               "These files exist already in the folder " + folder + ":\n" + first +
                   "\n\nDo you want them replaced by the export?\n\nYes: they are replaced.\n"
-                  "No or Cancel: nothing is exported.");
+                  "No (Return) or Cancel: nothing is exported.");
     const std::string fresh = Bytes((empty / items[0].fileName).string());
     EXPECT_EQ(Bytes(first), answer == platform::kIdYes ? fresh : "Frame;x [mm]\n1;99,00\n");
     EXPECT_EQ(std::filesystem::exists(dir.File(items[1].fileName)), answer == platform::kIdYes);

@@ -6,8 +6,8 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QLabel>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiSubWindow>
@@ -28,6 +28,7 @@
 #include "app/ui/mdiclient.h"
 #include "app/ui/resourcewindow.h"
 #include "base/ui/gadgets.h"
+#include "base/ui/wholefield.h"
 #include "common/disc_frames.h"
 #include "common/program_fixture.h"
 #include "objects/docaccess.h"
@@ -119,8 +120,9 @@ TEST_F(ActiveDocument, AGraphInFrontLeavesEveryDocumentCommandToItsVideo) {
   const std::string make =
       "ffmpeg -nostdin -loglevel error -y -f lavfi -i "
       "\"nullsrc=s=160x120:r=25,geq=lum='if(lt(hypot(X-(40+2*N),Y-60),6),230,50)':cb=128:cr=128\" "
-      "-frames:v " + std::to_string(kFrames) + " -c:v mjpeg -pix_fmt yuvj420p -q:v 2 '" +
-      clip.string() + "' 2>/dev/null";
+      "-frames:v " +
+      std::to_string(kFrames) + " -c:v mjpeg -pix_fmt yuvj420p -q:v 2 '" + clip.string() +
+      "' 2>/dev/null";
   ASSERT_EQ(std::system(make.c_str()), 0) << "ffmpeg makes the test video";
   ASSERT_NO_FATAL_FAILURE(Start(clip));
   ASSERT_EQ(doc_->MinFrameCount(), kFrames);
@@ -186,8 +188,8 @@ TEST_F(ActiveDocument, AGraphInFrontLeavesEveryDocumentCommandToItsVideo) {
   FrameScrollBar* slider = app_->FrameSlider();
   ASSERT_EQ(slider->maximum(), kFrames);
   const int handle = slider->width() * (7 - 1) / (kFrames - 1);
-  const QPoint from = InWindow(slider, QPoint(std::clamp(handle, 14, slider->width() - 14),
-                                              slider->height() / 2));
+  const QPoint from =
+      InWindow(slider, QPoint(std::clamp(handle, 14, slider->width() - 14), slider->height() / 2));
   QTest::mousePress(Window(), Qt::LeftButton, {}, from);
   QTest::mouseMove(Window(), from + QPoint(slider->width() / 2, 0));
   QTest::mouseMove(Window(), from + QPoint(slider->width(), 0));
@@ -269,7 +271,7 @@ TEST_F(ActiveDocument, TwoCamerasNameTheirViewsAndShowWhichHasTheFocus) {
   const QImage shot = dynamic_cast<ResourceWindow*>(doc_->Window())->grab().toImage();
   auto colourAt = [&](BildView* v) {
     return shot.pixelColor(v->Caption()->mapTo(dynamic_cast<ResourceWindow*>(doc_->Window()),
-                                                QPoint(v->Caption()->width() - 3, 2)));
+                                               QPoint(v->Caption()->width() - 3, 2)));
   };
   EXPECT_NE(colourAt(left), colourAt(right));
   EXPECT_TRUE(shot.save(ZORVAT_BUILD_DIR "/two_cameras_captions.png"));
@@ -314,7 +316,13 @@ TEST_F(ActiveDocument, EscAndDeleteInAnyPanelFieldKeepThePointAndGiveTheViewTheK
         ASSERT_NE(PointAt(s, 1), nullptr)
             << name << " field " << input->objectName().toStdString() << " key " << key;
         ASSERT_NE(doc_->ObjectSequences()->Find(s->number, 0xFFFF), nullptr);
-        if (key != Qt::Key_Delete) {
+        // Delete emptied a whole-number field; Return there is refused, the field shows its
+        // value again and keeps the keys, as a typed text it cannot take is.
+        auto* edit = qobject_cast<QLineEdit*>(input);
+        if (key == Qt::Key_Return && edit && WholeField::Of(edit)) {
+          EXPECT_TRUE(edit->hasFocus()) << name << " " << input->objectName().toStdString();
+          EXPECT_FALSE(edit->text().isEmpty()) << name << " " << input->objectName().toStdString();
+        } else if (key != Qt::Key_Delete) {
           EXPECT_TRUE(view_->hasFocus())
               << name << " " << input->objectName().toStdString() << " key " << key;
         }

@@ -18,6 +18,8 @@
 
 #include <cxxabi.h>
 
+#include <chrono>
+
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
@@ -32,8 +34,10 @@
 #include "app/printersettings.h"
 #include "app/resource.h"
 #include "app/ui/dialogcatalog.h"
+#include "app/ui/framespersecond.h"
 #include "base/defaults.h"
 #include "base/ui/decimalfield.h"
+#include "base/ui/defaultsdlg.h"
 #include "base/unitsorigin.h"
 #include "calibration/calibrat.h"
 #include "calibration/ui/calibfilesdlg.h"
@@ -297,6 +301,119 @@ TEST_P(DecimalFields, TextThatIsNoNumberIsRefusedNamingTheField) {
     EXPECT_EQ(camera.camera.dx, 0.0083);
     EXPECT_FALSE(std::filesystem::exists(cam));
   }
+}
+
+// Whole-number fields drop no key and refuse, with a message naming the field, what it holds,
+// its range and the value it keeps, any text that is not a whole number in the range; the
+// dialog stays open on that field and the presettings keep their values.
+TEST_P(DecimalFields, WholeNumberFieldsRefuseWhatTheyCannotTake) {
+  constexpr int kTemplateWidth = 20451, kYOffset = 20454, kMarkHeight = 20409, kHLimit = 20406,
+                kSSDThreshold = 20460;
+  struct Case {
+    int id;
+    const char* typed;
+    const char* caption;
+    const char* says;
+  };
+  const Case cases[] = {
+      {kSSDThreshold, "1,5", "Not a number",
+       "\"SSD Threshold\" holds \"1,5\", which is not a whole number"},
+      {kTemplateWidth, "1,5", "Not a number", "\"Template Width\" holds \"1,5\""},
+      {kTemplateWidth, "12a", "Not a number",
+       "range allows it: 1 to 50.\nThe field keeps its value 8."},
+      {kMarkHeight, "-3", "Number out of range",
+       "\"Marker Height\" holds -3, which lies outside its range of 1 to 99.\nThe field keeps its "
+       "value 7."},
+      {kHLimit, "99", "Number out of range",
+       "\"Horizontal\" holds 99, which lies outside its range of 1 to 50"},
+      {kYOffset, "99999999999", "Number out of range", "\"Y-Offset\" holds 99999999999"},
+      {kYOffset, "99999999999999999999999", "Number out of range", "range of -99 to 99"},
+  };
+  DefaultValueStruct defaults;
+  defaults.Load();
+  const DefaultValueStruct before = defaults;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    messages_.shown.clear();
+    ObjectSequenceDefaultsDlg dialog(nullptr, defaults);
+    auto* edit = dialog.ControlAs<QLineEdit>(c.id);
+    const QString shown = edit->text();
+    Focus(dialog, *edit);
+    TypeAndReturn(*edit, c.typed);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(edit->text(), shown);
+    EXPECT_TRUE(edit->hasFocus());
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    EXPECT_EQ(messages_.shown[0].caption, c.caption);
+    EXPECT_NE(messages_.shown[0].text.find(c.says), std::string::npos) << messages_.shown[0].text;
+    EXPECT_EQ(defaults.tracking.thresholdSSD, before.tracking.thresholdSSD);
+    EXPECT_EQ(defaults.templateWidth, before.templateWidth);
+    EXPECT_EQ(defaults.templateYOffset, before.templateYOffset);
+    EXPECT_EQ(defaults.horizontalLimit, before.horizontalLimit);
+    EXPECT_EQ(defaults.markHeight, before.markHeight);
+    dialog.reject();
+  }
+  // A whole number in range is taken.
+  ObjectSequenceDefaultsDlg dialog(nullptr, defaults);
+  auto* edit = dialog.ControlAs<QLineEdit>(kHLimit);
+  Focus(dialog, *edit);
+  TypeAndReturn(*edit, " 12 ");
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(defaults.horizontalLimit, 12);
+}
+
+// A dialog left with OK and no field touched changes nothing: awkward values come back exactly
+// and the camera-parameter file keeps every byte.
+TEST_P(DecimalFields, FieldsLeftUntouchedKeepTheirExactValues) {
+  testutil::TempDir dir;
+  FakeSequence camera("/data/left.bld", 10, 25.0f);
+  const std::string cam = (dir.Path() / "left.cam").string();
+  camera.SetCameraFile(cam, false);
+  camera.camera.dx = 0.00465;
+  camera.camera.dy = 1.0 / 3.0;
+  camera.camera.sx = 1.0000001;
+  ASSERT_TRUE(camera.WriteCameraFile());
+  std::filesystem::last_write_time(
+      cam, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  const std::string written = ReadAll(cam);
+  const auto stamp = std::filesystem::last_write_time(cam);
+  {
+    EditCameraParaDlg dialog(nullptr, camera);
+    auto* dx = dialog.ControlAs<QLineEdit>(20686);
+    EXPECT_EQ(dx->text(), "0.0046");  // four decimals shown, 0.00465 kept
+    Focus(dialog, *dx);
+    QTest::keyClick(dx, Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), kOk);
+  }
+  EXPECT_EQ(camera.camera.dx, 0.00465);
+  EXPECT_EQ(camera.camera.dy, 1.0 / 3.0);
+  EXPECT_EQ(camera.camera.sx, 1.0000001);
+  EXPECT_EQ(ReadAll(cam), written);
+  EXPECT_EQ(std::filesystem::last_write_time(cam), stamp);
+
+  float rate = 29.97002997f;
+  const float rateBefore = rate;
+  {
+    FramesPerSecondDlg dialog(nullptr, &rate, 60.0f);
+    auto* edit = dialog.findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    Focus(dialog, *edit);
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), kOk);
+  }
+  EXPECT_EQ(rate, rateBefore);
+
+  DefaultValueStruct defaults;
+  defaults.Load();
+  defaults.tracking.thresholdCross = 1.0 / 3.0;
+  {
+    ObjectSequenceDefaultsDlg dialog(nullptr, defaults);
+    auto* edit = dialog.ControlAs<QLineEdit>(20461);
+    Focus(dialog, *edit);
+    QTest::keyClick(edit, Qt::Key_Return);
+  }
+  EXPECT_EQ(defaults.tracking.thresholdCross, 1.0 / 3.0);
+  EXPECT_TRUE(messages_.shown.empty()) << messages_.shown[0].text;
 }
 
 // Numbers typed with a comma reach the files with a point.

@@ -1,5 +1,6 @@
 #include "base/messages.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -91,21 +92,35 @@ TEST(MessageDialogs, EveryAnswerOfAQuestionHasItsKey) {
             7);
 }
 
-// Enter gives the default answer: Yes for a question, No (which keeps what is there) for one
-// asked before something is replaced.
-TEST(MessageDialogs, EnterAnswersNoToAReplaceQuestion) {
+// A question before something is replaced is asked with No, which keeps what is there, as the
+// answer Return gives.
+TEST(MessageDialogs, AReplaceQuestionIsAskedWithNoAsItsDefault) {
   platform::RecordingMessageService messages;
-  ReplaceQuestion(20010, 20011);
-  ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].kind, platform::MessageKind::kReplaceQuestion);
-  for (const bool replace : {false, true}) {
-    SCOPED_TRACE(replace);
-    MessageDlg question("Caption", "text", 20011, nullptr, replace);
-    const int byDefault = replace ? platform::kIdNo : platform::kIdYes;
-    EXPECT_TRUE(question.ControlAs<QPushButton>(byDefault)->isDefault());
-    EXPECT_EQ(RunDialog(question, [&] { QTest::keyClick(&question, Qt::Key_Return); }), byDefault);
-    EXPECT_EQ(RunDialog(question, [&] { question.ControlAs<QPushButton>(6)->click(); }), 6);
-  }
+  ReplaceQuestionMessage(20010, 20011);
+  QuestionMessage(20010, 20011);
+  ASSERT_EQ(messages.shown.size(), 2u);
+  EXPECT_EQ(messages.shown[0].kind, platform::MessageKind::kQuestion);
+  EXPECT_EQ(messages.shown[0].defaultAnswer, platform::kIdNo);
+  EXPECT_EQ(messages.shown[1].defaultAnswer, platform::kIdYes);
+}
+
+// Return, the key a user presses to get a box out of the way, gives the question's default: Yes
+// for a plain question, No for one before a file is replaced, with the focus on either button.
+TEST(MessageDialogs, ReturnGivesTheDefaultAndAReplaceQuestionDefaultsToNo) {
+  DialogMessageService service;
+  platform::MessageService* old = platform::SetMessageService(&service);
+  const auto pressReturn = [] {
+    QTimer::singleShot(0, [] {
+      QWidget* box = QApplication::activeModalWidget();
+      ASSERT_NE(box, nullptr);
+      QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+    });
+  };
+  pressReturn();
+  EXPECT_EQ(QuestionMessage(20010, 20011), platform::kIdYes);
+  pressReturn();
+  EXPECT_EQ(ReplaceQuestionMessage(20010, 20011), platform::kIdNo);
+  platform::SetMessageService(old);
 }
 
 }  // namespace

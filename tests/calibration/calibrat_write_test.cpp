@@ -136,7 +136,7 @@ TEST_F(CalibrationWriteTest, LongestNamesAndShortestNumbersReadBack) {
   written.camera.Cx = 162.5792;
   written.camera.Cy = 0.1;
   written.camera.sx = 1.0301234567890123;  // reading the camera file set it back to 1
-  written.result.kappa1 = 5e-324;  // the smallest double there is
+  written.result.kappa1 = 5e-324;          // the smallest double there is
   written.points.used[0] = 1;
   written.points.imageX[0] = 162.5792;
   written.points.imageY[0] = -1e21;
@@ -201,6 +201,7 @@ TEST_F(CalibrationWriteTest, AnotherProgramsChangeIsOverwrittenOnlyWhenTheUserSa
     ASSERT_FALSE(messages.shown.empty());
     EXPECT_EQ(messages.shown[0].kind, platform::MessageKind::kQuestion);
     EXPECT_EQ(messages.shown[0].caption, "File changed by another program");
+    EXPECT_EQ(messages.shown[0].defaultAnswer, platform::kIdNo) << "Return keeps the file";
     EXPECT_NE(messages.shown[0].text.find(path), std::string::npos);
     std::string now;
     ASSERT_TRUE(platform::ReadWholeFile(path, now));

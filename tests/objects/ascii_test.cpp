@@ -380,7 +380,8 @@ TEST(AsciiExport, AsksOnceBeforeReplacingFilesOfTheSameNames) {
               "These files exist already in the folder " + folder + ":\n" + dir.File("Knee.p00") +
                   "\n" + dir.File("Knee.n00") + "\n" + dir.File("Hip.n01") +
                   "\n\nDo you want them replaced by the export?\n\nYes: they are replaced.\n"
-                  "No or Cancel: nothing is exported.");
+                  "No (Return) or Cancel: nothing is exported.");
+    EXPECT_EQ(messages.shown[0].defaultAnswer, platform::kIdNo);
     std::map<std::string, std::string> expected = before;
     for (const auto& [name, bytes] : fresh)
       if (answer == platform::kIdYes) expected[name] = bytes;

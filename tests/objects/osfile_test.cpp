@@ -473,6 +473,7 @@ TEST_F(Project, SaveAsksBeforeReplacingFilesItDidNotReadOrThatChanged) {
       if (asked) {
         const std::string& text = messages.shown[0].text;
         EXPECT_EQ(messages.shown[0].caption, "Replace object-sequence files");
+        EXPECT_EQ(messages.shown[0].defaultAnswer, platform::kIdNo) << "Return keeps the files";
         const std::string reason = row.history == History::kNeverLoaded
                                        ? "not loaded by this document; written "
                                        : "changed since this document read or wrote it; written ";

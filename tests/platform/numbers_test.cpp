@@ -18,8 +18,8 @@ struct ParseCase {
 
 TEST(Numbers, ParseDoubleReadsLikeAtofInTheCLocale) {
   const ParseCase cases[] = {
-      {"0.495", 0.495}, {"  25.5 mm", 25.5}, {"-1e-3", -0.001}, {"+7", 7.0},
-      {"abc", 0.0},     {"", 0.0},           {"1,5", 1.0},      {"--2", 0.0},
+      {"0.495", 0.495}, {"  25.5 mm", 25.5}, {"-1e-3", -0.001},   {"+7", 7.0},
+      {"abc", 0.0},     {"", 0.0},           {"1,5", 1.0},        {"--2", 0.0},
       {".5", 0.5},      {"3.", 3.0},         {"1e400", HUGE_VAL},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::ParseDouble(c.text), c.expected) << c.text;
@@ -104,6 +104,36 @@ TEST(Numbers, TypedNumbersTakeACommaAsThePointAndRefuseTheRest) {
   // A field whose dialog asks for a point takes no comma.
   EXPECT_FALSE(platform::ReadTypedNumber("1,5", false));
   EXPECT_EQ(platform::ReadTypedNumber("-12.5", false)->value, -12.5);
+}
+
+TEST(Numbers, TypedWholeNumbersAreDigitsAlone) {
+  struct Case {
+    const char* typed;
+    std::optional<long long> value;
+  };
+  const Case cases[] = {
+      {"15", 15},
+      {" -3 ", -3},
+      {"007", 7},
+      {"1,5", std::nullopt},
+      {"1.5", std::nullopt},
+      {"12a", std::nullopt},
+      {"+3", std::nullopt},
+      {"-", std::nullopt},
+      {"", std::nullopt},
+      {"1 5", std::nullopt},
+      {"1e3", std::nullopt},
+      {"--3", std::nullopt},
+      {"99999999999", 99999999999LL},
+      // Beyond long long: its limit, which no range of a field holds.
+      {"99999999999999999999999999", std::numeric_limits<long long>::max()},
+      {"-99999999999999999999999999", std::numeric_limits<long long>::min()},
+      {"9223372036854775808", std::numeric_limits<long long>::max()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.typed + '"');
+    EXPECT_EQ(platform::ReadTypedWhole(c.typed), c.value);
+  }
 }
 
 TEST(Numbers, GermanNumericLocaleChangesNothing) {

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/message_service.h"
 #include "seq_test_util.h"
 #include "sequences/bldsequence.h"
 #include "sequences/colorpalette.h"
@@ -176,7 +177,18 @@ TEST(ColReduceDialogs, SetUpStoresTheChoiceAndProgressRunsTheReduction) {
   setup.ControlAs<QLineEdit>(seqid::kColReduceTo)->setText("1");
   setup.ControlAs<QLineEdit>(seqid::kColReduceEvery)->setText("0");
   setup.ControlAs<QRadioButton>(seqid::kColReducePopularity)->setChecked(true);
-  QTimer::singleShot(0, &setup, [&] { setup.ControlAs<QPushButton>(1)->click(); });
+  // "every" 0 lies outside its range of 1 to 40: OK refuses it and the dialog stays open, with
+  // the field showing its value again; 1 is taken.
+  platform::RecordingMessageService messages;
+  QTimer::singleShot(0, &setup, [&] {
+    setup.ControlAs<QPushButton>(1)->click();
+    EXPECT_TRUE(setup.isVisible());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].caption, "Number out of range");
+    EXPECT_EQ(setup.ControlAs<QLineEdit>(seqid::kColReduceEvery)->text(), "5");
+    setup.ControlAs<QLineEdit>(seqid::kColReduceEvery)->setText("1");
+    setup.ControlAs<QPushButton>(1)->click();
+  });
   EXPECT_EQ(setup.Execute(), 1);
   const ColReduceSettings s = ColReduceSettingsInUse();
   EXPECT_EQ(s.from, 1);
