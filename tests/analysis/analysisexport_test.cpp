@@ -248,10 +248,10 @@ TEST_F(AnalysisExport, RefusesTwoOfItsFilesInOneFile) {
     EXPECT_FALSE(analysis_export::Export(d.doc, dir.Path().string(), items, {quantity::kX}, {}));
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].caption, "File names of the export");
-    EXPECT_NE(messages.shown[0].text.find(
-                  "the analysis data of \"Hip\" and the analysis data of \"Knee\""),
-              std::string::npos)
-        << messages.shown[0].text;
+    // Both files are named, each with what it holds.
+    const std::string& text = messages.shown[0].text;
+    EXPECT_NE(text.find(", the analysis data of \"Hip\", and "), std::string::npos) << text;
+    EXPECT_NE(text.find(", the analysis data of \"Knee\"."), std::string::npos) << text;
     if (row.existing)
       EXPECT_EQ(Bytes(dir.File("run.u00")), "kept");
     else
