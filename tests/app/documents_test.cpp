@@ -34,9 +34,12 @@
 #include "base/app_ids.h"
 #include "base/defaults.h"
 #include "base/profile_keys.h"
+#include "base/ui/messagedlg.h"
 #include "common/program_fixture.h"
 #include "objects/docaccess.h"
 #include "objects/objcommands.h"
+#include "objects/osfile.h"
+#include "objects/osguard.h"
 #include "objects/resobjseq.h"
 #include "objects/subobjseq.h"
 #include "objects/ui/bildview.h"
@@ -629,6 +632,61 @@ TEST_F(Documents, OpenDialogIsLargeEnoughToReadItsColumns) {
 
 // Two documents of one video: the second's save asks before it replaces the objects the first
 // saved, and once it has, closing the first asks, since the first's work is no longer on disk.
+// Return in the real question before a save replaces objects the document never read: the
+// default is to save as a new version, so walk.OS keeps every one of its points.
+TEST_F(Documents, ReturnInTheReplaceQuestionKeepsTheObjectsOnDiskAndSavesANewVersion) {
+  WriteBld(dir_ / "walk.bld", 16, 16, 10, 25.0f, false);
+  const fs::path os = dir_ / "walk.OS";
+  const auto bytes = [](const fs::path& file) {
+    std::string b;
+    platform::ReadWholeFile(file.string(), b);
+    return b;
+  };
+  const auto track = [](Resource& doc, std::initializer_list<int> frames) {
+    ResObjectSequence* s = objcmd::NewObjectSequence(doc);
+    ASSERT_NE(s, nullptr);
+    for (int frame : frames)
+      objdoc::SubsOf(*doc.Sequence(0)).Find(s->number)->AddPoint(frame, 3, 4);
+  };
+  // Two tracked objects on disk, written by the first document.
+  Resource* first = Start(dir_ / "walk.bld");
+  ASSERT_NE(first, nullptr);
+  track(*first, {1, 2, 3, 4, 5, 6});
+  track(*first, {2, 4, 6, 8});
+  ASSERT_TRUE(objcmd::Save(*first));
+  const std::string tracked = bytes(os);
+  ASSERT_FALSE(tracked.empty());
+  // A second document of the video, which never read them, with one point set.
+  Resource* second = app_->DocManager()->LoadDocument(FileName((dir_ / "walk.bld").string()));
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(app_->GetActiveDocument(), second);
+  track(*second, {5});
+  const fs::path next =
+      osfile::FileNameOf(FileName((dir_ / "walk.bld").string()), osfile::NextFreeVersion(second))
+          .Path();
+  ASSERT_NE(next, os);
+  ASSERT_FALSE(fs::exists(next));
+
+  // Objects > Save, the question answered with Return in the program's own message box.
+  DialogMessageService dialogs;
+  platform::MessageService* recording = platform::SetMessageService(&dialogs);
+  QString caption;
+  QTimer::singleShot(0, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    ASSERT_NE(box, nullptr) << "Save asked nothing";
+    caption = box->windowTitle();
+    QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+  });
+  const bool saved = Command(25110);
+  platform::SetMessageService(recording);
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(caption, "Replace object-sequence files");
+  EXPECT_EQ(bytes(os), tracked) << "walk.OS is as it was, byte for byte";
+  ASSERT_TRUE(fs::exists(next)) << next << ": the new version";
+  EXPECT_NE(bytes(next), tracked);
+  EXPECT_FALSE(bytes(next).empty());
+}
+
 TEST_F(Documents, TwoDocumentsOfOneVideoAskBeforeTheFirstsSavedObjectsAreLost) {
   WriteBld(dir_ / "walk.bld", 16, 16, 10, 25.0f, false);
   const std::string os = (dir_ / "walk.OS").string();

@@ -3,12 +3,15 @@
 // leaving the calibration window) hands it to that camera's view, and Del acts on that camera's
 // point. And the Window menu lists the open windows and brings the chosen one to the front.
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -18,15 +21,17 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
+#include <map>
 #include <string>
 
 #include "analysis/ui/anlwinlayout.h"
 #include "app/mydocmanager.h"
-#include "app/zorvatrackapp.h"
 #include "app/resource.h"
 #include "app/ui/mdiclient.h"
 #include "app/ui/resourcewindow.h"
 #include "app/ui/windowlistmenu.h"
+#include "app/zorvatrackapp.h"
 #include "calibration/ui/calibrationwindow.h"
 #include "common/disc_frames.h"
 #include "common/program_fixture.h"
@@ -96,16 +101,14 @@ class ViewFocus : public ProgramTest {
 
   ResourceWindow* Window() { return dynamic_cast<ResourceWindow*>(doc_->Window()); }
   BildView* View(int k) { return qobject_cast<BildView*>(doc_->Sequence(k)->view.data()); }
-  SubObjectSequence* Sub(int k) {
-    return objdoc::SubsOf(*doc_->Sequence(k)).Find(object_->number);
-  }
+  SubObjectSequence* Sub(int k) { return objdoc::SubsOf(*doc_->Sequence(k)).Find(object_->number); }
   bool HasPoint(int k) { return Sub(k) && Sub(k)->ItemAt(doc_->CurrentFrame()) != nullptr; }
   // The current object at the current frame in both cameras.
   void PlaceInBoth() {
     for (int k = 0; k < 2; ++k)
       if (!HasPoint(k))
-        Sub(k)->AddObject(std::make_unique<ObjectBase>(doc_->CurrentFrame(), 50.0f + 60 * k,
-                                                       60.0f, 0.0f));
+        Sub(k)->AddObject(
+            std::make_unique<ObjectBase>(doc_->CurrentFrame(), 50.0f + 60 * k, 60.0f, 0.0f));
     doc_->UpdateViews();
   }
   // A click on the view's title bar, as a user picks the camera to work in.
@@ -331,6 +334,185 @@ TEST_F(ViewFocus, TheWindowMenuListsTheOpenWindowsAndBringsTheChosenOneToTheFron
   EXPECT_TRUE(open[1]->isVisible());
   EXPECT_FALSE(open[1]->isMinimized());
   EXPECT_TRUE(messages_.shown.empty()) << messages_.shown[0].text;
+}
+
+// Every mnemonic of the panels docked in the main window, held against the menu bar's. From the
+// view Alt+letter opens the menu of that letter, twice in a row with a click on the view between
+// (Qt alone handed a shared key to the menu bar and the panel in turn); from inside the panel it
+// goes to the panel's own field or button.
+class PanelMnemonicsWalk : public ViewFocus {
+ protected:
+  // The lower-case letter after a single '&' of text, or 0.
+  static char Letter(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+      if (text[i] != '&') continue;
+      if (text[i + 1] == '&') {
+        ++i;
+        continue;
+      }
+      return text[i + 1].toLower().toLatin1();
+    }
+    return 0;
+  }
+  static Qt::Key KeyOf(char letter) { return Qt::Key(Qt::Key_A + (letter - 'a')); }
+  // What the panel's Alt+letter reaches: a label's buddy or a button, by letter.
+  static std::map<char, QWidget*> Targets(QWidget* panel) {
+    std::map<char, QWidget*> targets;
+    auto take = [&](const QString& text, QWidget* target) {
+      const char letter = Letter(text);
+      if (!letter || !target || !target->isVisible() || !target->isEnabled()) return;
+      EXPECT_FALSE(targets.count(letter))
+          << "'" << letter << "' twice in " << panel->windowTitle().toStdString();
+      targets[letter] = target;
+    };
+    for (QLabel* label : panel->findChildren<QLabel*>()) take(label->text(), label->buddy());
+    for (QAbstractButton* button : panel->findChildren<QAbstractButton*>())
+      take(button->text(), button);
+    return targets;
+  }
+  // The menu bar's menus by their letter.
+  std::map<char, QString> MenuLetters() {
+    std::map<char, QString> menus;
+    for (QAction* action : app_->MainWindow()->menuBar()->actions())
+      if (action->isVisible() && action->isEnabled() && Letter(action->text()))
+        menus[Letter(action->text())] = action->text();
+    return menus;
+  }
+  void AltKey(char letter) {
+    const std::string keys = std::string("alt+") + letter;
+    real_input::Type(app_->MainWindow(), keys.c_str(), KeyOf(letter), Qt::AltModifier);
+    real_input::Settle();
+  }
+  // A click on the middle of the image, as the user does between keys.
+  void ClickView() {
+    real_input::Click(View(0)->viewport());
+    real_input::Settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return View(0)->hasFocus(); })) << "the click focuses it";
+  }
+  // A press, a move with the button held or a release in camera 1's view, at image point at.
+  void Mouse(QEvent::Type type, QPointF at, Qt::KeyboardModifiers keys = {}) {
+    BildView* view = View(0);
+    const QPoint p = view->ImageToClient(at.x(), at.y());
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+    QMouseEvent e(type, p, view->viewport()->mapToGlobal(p), Qt::LeftButton, held, keys);
+    QCoreApplication::sendEvent(view->viewport(), &e);
+    QCoreApplication::processEvents();
+  }
+  static constexpr QPointF kSpots[] = {{30, 30}, {80, 90}, {130, 40}};
+  // Three points in camera 1 joined by two connections dragged with Shift.
+  void ConnectThree() {
+    for (QPointF spot : kSpots) {
+      ResObjectSequence* o = objcmd::NewObjectSequence(*doc_);
+      ASSERT_NE(o, nullptr);
+      objdoc::SubsOf(*doc_->Sequence(0))
+          .Find(o->number)
+          ->AddObject(std::make_unique<ObjectBase>(doc_->CurrentFrame(), spot.x(), spot.y(), 0.0f));
+    }
+    doc_->UpdateViews();
+    for (int i = 0; i < 2; ++i) {
+      Mouse(QEvent::MouseButtonPress, kSpots[i], Qt::ShiftModifier);
+      Mouse(QEvent::MouseMove, (kSpots[i] + kSpots[i + 1]) / 2);
+      Mouse(QEvent::MouseMove, kSpots[i + 1]);
+      Mouse(QEvent::MouseButtonRelease, kSpots[i + 1]);
+    }
+  }
+  // A click on one connection and then on the other proposes the angle between them, and the
+  // connection panel's name field takes keys.
+  void ProposeTheAngle() {
+    for (int i = 0; i < 2; ++i) {
+      Mouse(QEvent::MouseButtonPress, (kSpots[i] + kSpots[i + 1]) / 2);
+      Mouse(QEvent::MouseButtonRelease, (kSpots[i] + kSpots[i + 1]) / 2);
+    }
+  }
+  // Alt+letter from the view opens the menu titled `title`, which Esc closes again.
+  void OpensMenu(char letter, const QString& title) {
+    ASSERT_NO_FATAL_FAILURE(ClickView());
+    AltKey(letter);
+    QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "no menu opened";
+    EXPECT_EQ(menu->title(), title);
+    real_input::Type(app_->MainWindow(), "Escape", Qt::Key_Escape);
+    real_input::Settle();
+    if (QApplication::activePopupWidget()) menu->close();
+    QCoreApplication::processEvents();
+  }
+};
+
+TEST_F(PanelMnemonicsWalk, AMenuLetterOpensItsMenuFromTheViewAndThePanelsFieldFromThePanel) {
+  PlaceInBoth();
+  ASSERT_NO_FATAL_FAILURE(WorkIn(0));
+  const std::map<char, QString> menus = MenuLetters();
+  for (char letter : {'o', 't', 'a'}) ASSERT_TRUE(menus.count(letter)) << "a menu of " << letter;
+  int shared = 0, walked = 0;
+  for (int page : {kObjectsPage, kTemplatesPage, kConnectionsPage}) {
+    QWidget* panel = DockedPanel();
+    ASSERT_NE(panel, nullptr);
+    if (panel->findChild<QWidget*>(QString::number(page))->isEnabled())
+      ASSERT_NO_FATAL_FAILURE(ClickPanelButton(page));
+    if (page == kConnectionsPage) {
+      ASSERT_NO_FATAL_FAILURE(ConnectThree());
+      ProposeTheAngle();
+    }
+    panel = DockedPanel();
+    ASSERT_NE(panel, nullptr);
+    const std::map<char, QWidget*> targets = Targets(panel);
+    EXPECT_FALSE(targets.empty()) << panel->windowTitle().toStdString();
+    for (const auto& [letter, target] : targets) {
+      SCOPED_TRACE(panel->windowTitle().toStdString() + ", Alt+" + letter);
+      ++walked;
+      if (const auto menu = menus.find(letter); menu != menus.end()) {
+        ++shared;
+        for (int time = 1; time <= 2; ++time) {
+          SCOPED_TRACE(time == 1 ? "first time" : "second time");
+          ASSERT_NO_FATAL_FAILURE(OpensMenu(letter, menu->second));
+        }
+      } else {
+        // No menu has the letter: the key stays with the view, the panel does not take it.
+        ASSERT_NO_FATAL_FAILURE(ClickView());
+        AltKey(letter);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_TRUE(View(0)->hasFocus());
+      }
+      // From a field of the panel the same key goes to the panel's own field or button (the
+      // click on the view above may have taken the angle that enables the name field away).
+      if (page == kConnectionsPage) ProposeTheAngle();
+      ASSERT_TRUE(target->isEnabled());
+      QWidget* inside = nullptr;
+      for (QWidget* w : panel->findChildren<QWidget*>())
+        if (w != target && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+          inside = w;
+          break;
+        }
+      ASSERT_NE(inside, nullptr);
+      inside->setFocus(Qt::TabFocusReason);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return inside->hasFocus(); }));
+      // A button is pressed (it may hand the keys back to the view); a label's field takes them.
+      auto* button = qobject_cast<QAbstractButton*>(target);
+      int pressed = 0;
+      const QMetaObject::Connection counting =
+          button ? QObject::connect(button, &QAbstractButton::clicked, [&] { ++pressed; })
+                 : QMetaObject::Connection();
+      AltKey(letter);
+      if (button) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pressed == 1; }, 2000))
+            << "pressed " << pressed << " times";
+        QObject::disconnect(counting);
+      } else {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return target->hasFocus(); }, 2000))
+            << "the focus is on "
+            << (QApplication::focusWidget()
+                    ? QApplication::focusWidget()->metaObject()->className() + std::string(" ") +
+                          QApplication::focusWidget()->objectName().toStdString()
+                    : std::string("nothing"));
+      }
+      EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "no menu from inside the panel";
+      real_input::Settle();
+    }
+  }
+  std::cout << walked << " panel mnemonics walked, " << shared << " shared with a menu\n";
+  EXPECT_GE(shared, 3) << "Horizontal, is tracked and Algorithm share letters with menus";
 }
 
 }  // namespace

@@ -377,6 +377,55 @@ TEST_F(CalibWindowTest, ScaleDialogKeepsThePointsAndSetsScaleAndRelation) {
   EXPECT_FALSE(c.UsesLinearSizing());
 }
 
+// A length whose scale, kept as a float, would be infinite or 0 is refused with the field's
+// message: the stored scale and relation stay exactly as they were.
+TEST_F(CalibWindowTest, TheScaleDialogRefusesALengthThatCannotBeStored) {
+  struct Row {
+    const char* what;
+    std::string typed;
+  };
+  const Row rows[] = {
+      {"40 digits", "1" + std::string(39, '0')},
+      {"tiny", "0." + std::string(49, '0') + "1"},
+  };
+  TestCalibrationHost host(1);
+  Open(host);
+  ScaleDialog& dialog = *window_->Scale();
+  Calibration& c = host.Camera(1);
+  c.sizingPoint1 = {50, 100};
+  c.sizingPoint2 = {250, 100};
+  c.lengthScale = 0.2f;
+  dialog.UpdateValues();
+  auto* length = dialog.findChild<QLineEdit*>("20653");
+  ASSERT_NE(length, nullptr);
+  const QString label = Text(&dialog, 20652).remove('&').chopped(1);  // "in mm"
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const auto scale = c.lengthScale;
+    const double aspect = c.aspect;
+    messages_.shown.clear();
+    length->setText(QString::fromStdString(row.typed));
+    dialog.LengthEntered();
+    ASSERT_EQ(messages_.shown.size(), 1u) << "refused with a message";
+    EXPECT_NE(messages_.shown[0].text.find(label.toStdString()), std::string::npos)
+        << messages_.shown[0].text;
+    EXPECT_NE(messages_.shown[0].text.find("infinite or 0"), std::string::npos)
+        << messages_.shown[0].text;
+    EXPECT_EQ(c.lengthScale, scale);
+    EXPECT_EQ(c.aspect, aspect);
+    EXPECT_TRUE(std::isfinite(c.lengthScale));
+  }
+  // The field still takes a length it can hold.
+  messages_.shown.clear();
+  length->setText("400");
+  dialog.LengthEntered();
+  EXPECT_TRUE(messages_.shown.empty());
+  EXPECT_NEAR(c.lengthScale, 0.2, 1e-6);
+  // The refusals left the focus in the length field: the window goes before its host, as
+  // leaving the field on closing reads it once more.
+  window_.reset();
+}
+
 // The length field reads and shows the current unit, and its label says which: a length typed
 // as the label asks gives the same scale under every unit. A space unit of pixel converts
 // nothing, so that field is in mm.
