@@ -34,6 +34,9 @@ class CalibPanel : public platform::TableDialog {
   // Test access to the command handlers.
   void Command(int id) { OnCommand(id); }
 
+  // The window is going: from now on nothing the panel does reaches it.
+  void WindowClosing() { closing_ = true; }
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   Calibration* OnShow() const;
@@ -45,6 +48,11 @@ class CalibPanel : public platform::TableDialog {
   // Reports clicks of the radio buttons ids to OnCommand.
   void ConnectRadios(std::initializer_list<int> ids);
 
+  bool Closing() const { return closing_; }
+
   CalibrationWindow& window_;
   int number_ = 0;
+
+ private:
+  bool closing_ = false;
 };

@@ -1,14 +1,15 @@
 #include "calibration/ui/calibrationwindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QShortcut>
-#include <QVBoxLayout>
 #include <QLabel>
+#include <QShortcut>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 #include "base/filename.h"
 #include "base/ui/bitmaps.h"
@@ -88,7 +89,13 @@ CalibrationWindow::CalibrationWindow(CalibrationHost& host, int camera, QWidget*
   ShowCameraName();
 }
 
-CalibrationWindow::~CalibrationWindow() = default;
+CalibrationWindow::~CalibrationWindow() {
+  // A field the closing leaves is read now, while the window is whole; the focus changes of
+  // its destruction then reach no panel.
+  if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
+    focus->clearFocus();
+  for (CalibPanel* panel : findChildren<CalibPanel*>()) panel->WindowClosing();
+}
 
 void CalibrationWindow::BuildToolbar() {
   toolbar_ = addToolBar(QStringLiteral("Calibration"));
@@ -207,9 +214,15 @@ void CalibrationWindow::SwitchCamera(int number) {
 void CalibrationWindow::Command(int id) {
   if (!CommandEnabled(id)) return;
   switch (id) {
-    case kPreviousCamera: SwitchCamera(camera_ - 1); return;
-    case kNextCamera: SwitchCamera(camera_ + 1); return;
-    case kExit: Exit(); return;
+    case kPreviousCamera:
+      SwitchCamera(camera_ - 1);
+      return;
+    case kNextCamera:
+      SwitchCamera(camera_ + 1);
+      return;
+    case kExit:
+      Exit();
+      return;
     default:
       view_->Command(id);
       UpdateCommands();
@@ -218,9 +231,12 @@ void CalibrationWindow::Command(int id) {
 
 bool CalibrationWindow::CommandEnabled(int id) const {
   switch (id) {
-    case kPreviousCamera: return camera_ > 1;
-    case kNextCamera: return camera_ < host_.CameraCount();
-    case kExit: return true;
+    case kPreviousCamera:
+      return camera_ > 1;
+    case kNextCamera:
+      return camera_ < host_.CameraCount();
+    case kExit:
+      return true;
     default: {
       bool enabled = false, checked = false;
       return view_ && view_->CommandState(id, enabled, checked) && enabled;

@@ -147,7 +147,8 @@ void ScaleDialog::ApplyCustomRelation() {
 }
 
 bool ScaleDialog::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FocusOut) {
+  // A field left as the window goes was read before it went (see ~CalibrationWindow).
+  if (event->type() == QEvent::FocusOut && !Closing()) {
     if (watched == Control(kLength)) {
       LengthEntered();
     } else if (auto* custom = ControlAs<QAbstractButton>(kRelationCustom);
