@@ -407,7 +407,7 @@ TEST_F(PrintingRoad, PreviewGivesTheMainWindowBackAsItFoundIt) {
     main->activateWindow();
     QWidget* view = View(pair_, 0);
     view->setFocus();
-    QTest::qWaitFor([&] { return QApplication::focusWidget() == view; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == view; }));
     const QRect before = main->geometry();
     bool seen = false;
     QTimer::singleShot(real_input::OnRealDisplay() ? 500 : 0, [&] {
@@ -428,7 +428,8 @@ TEST_F(PrintingRoad, PreviewGivesTheMainWindowBackAsItFoundIt) {
     EXPECT_EQ(QApplication::focusWidget(), view) << "the focus comes back where it was";
     // The menu keys open their menus as before the preview.
     real_input::Type(main, "alt+o", Qt::Key_O, Qt::AltModifier);
-    QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000);
+    EXPECT_TRUE(
+        QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000));
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr) << "Alt+O opened no menu";
     EXPECT_EQ(menu->title(), "&Objects");

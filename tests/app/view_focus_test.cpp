@@ -500,7 +500,8 @@ TEST_F(PanelMnemonicsWalk, AMenuLetterOpensItsMenuFromTheViewAndThePanelsFieldFr
             << "pressed " << pressed << " times";
         QObject::disconnect(counting);
       } else {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return target->hasFocus(); }, 2000))
+        QWidget* field = target;  // a structured binding cannot be captured by every compiler
+        EXPECT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 2000))
             << "the focus is on "
             << (QApplication::focusWidget()
                     ? QApplication::focusWidget()->metaObject()->className() + std::string(" ") +
