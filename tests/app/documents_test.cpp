@@ -630,37 +630,37 @@ TEST_F(Documents, OpenDialogIsLargeEnoughToReadItsColumns) {
   dialog->grab().save(QString(ZORVAT_BUILD_DIR) + "/open_dialog.png");
 }
 
-// Two documents of one video: the second's save asks before it replaces the objects the first
-// saved, and once it has, closing the first asks, since the first's work is no longer on disk.
+std::string BytesOf(const fs::path& file) {
+  std::string b;
+  platform::ReadWholeFile(file.string(), b);
+  return b;
+}
+
+// A new object sequence of the document with a point at each of the frames.
+void Track(Resource& doc, std::initializer_list<int> frames) {
+  ResObjectSequence* s = objcmd::NewObjectSequence(doc);
+  ASSERT_NE(s, nullptr);
+  for (int frame : frames) objdoc::SubsOf(*doc.Sequence(0)).Find(s->number)->AddPoint(frame, 3, 4);
+}
+
 // Return in the real question before a save replaces objects the document never read: the
 // default is to save as a new version, so walk.OS keeps every one of its points.
 TEST_F(Documents, ReturnInTheReplaceQuestionKeepsTheObjectsOnDiskAndSavesANewVersion) {
   WriteBld(dir_ / "walk.bld", 16, 16, 10, 25.0f, false);
   const fs::path os = dir_ / "walk.OS";
-  const auto bytes = [](const fs::path& file) {
-    std::string b;
-    platform::ReadWholeFile(file.string(), b);
-    return b;
-  };
-  const auto track = [](Resource& doc, std::initializer_list<int> frames) {
-    ResObjectSequence* s = objcmd::NewObjectSequence(doc);
-    ASSERT_NE(s, nullptr);
-    for (int frame : frames)
-      objdoc::SubsOf(*doc.Sequence(0)).Find(s->number)->AddPoint(frame, 3, 4);
-  };
   // Two tracked objects on disk, written by the first document.
   Resource* first = Start(dir_ / "walk.bld");
   ASSERT_NE(first, nullptr);
-  track(*first, {1, 2, 3, 4, 5, 6});
-  track(*first, {2, 4, 6, 8});
+  Track(*first, {1, 2, 3, 4, 5, 6});
+  Track(*first, {2, 4, 6, 8});
   ASSERT_TRUE(objcmd::Save(*first));
-  const std::string tracked = bytes(os);
+  const std::string tracked = BytesOf(os);
   ASSERT_FALSE(tracked.empty());
   // A second document of the video, which never read them, with one point set.
   Resource* second = app_->DocManager()->LoadDocument(FileName((dir_ / "walk.bld").string()));
   ASSERT_NE(second, nullptr);
   ASSERT_EQ(app_->GetActiveDocument(), second);
-  track(*second, {5});
+  Track(*second, {5});
   const fs::path next =
       osfile::FileNameOf(FileName((dir_ / "walk.bld").string()), osfile::NextFreeVersion(second))
           .Path();
@@ -681,37 +681,29 @@ TEST_F(Documents, ReturnInTheReplaceQuestionKeepsTheObjectsOnDiskAndSavesANewVer
   platform::SetMessageService(recording);
   EXPECT_TRUE(saved);
   EXPECT_EQ(caption, "Replace object-sequence files");
-  EXPECT_EQ(bytes(os), tracked) << "walk.OS is as it was, byte for byte";
+  EXPECT_EQ(BytesOf(os), tracked) << "walk.OS is as it was, byte for byte";
   ASSERT_TRUE(fs::exists(next)) << next << ": the new version";
-  EXPECT_NE(bytes(next), tracked);
-  EXPECT_FALSE(bytes(next).empty());
+  EXPECT_NE(BytesOf(next), tracked);
+  EXPECT_FALSE(BytesOf(next).empty());
 }
 
+// Two documents of one video: the second's save asks before it replaces the objects the first
+// saved, and once it has, closing the first asks, since the first's work is no longer on disk.
 TEST_F(Documents, TwoDocumentsOfOneVideoAskBeforeTheFirstsSavedObjectsAreLost) {
   WriteBld(dir_ / "walk.bld", 16, 16, 10, 25.0f, false);
   const std::string os = (dir_ / "walk.OS").string();
-  const auto bytes = [&os] {
-    std::string b;
-    platform::ReadWholeFile(os, b);
-    return b;
-  };
-  const auto track = [](Resource& doc, std::initializer_list<int> frames) {
-    ResObjectSequence* s = objcmd::NewObjectSequence(doc);
-    ASSERT_NE(s, nullptr);
-    for (int frame : frames)
-      objdoc::SubsOf(*doc.Sequence(0)).Find(s->number)->AddPoint(frame, 3, 4);
-  };
+  const auto bytes = [&os] { return BytesOf(os); };
   Resource* first = Start(dir_ / "walk.bld");
   ASSERT_NE(first, nullptr);
   QMdiSubWindow* firstWindow = app_->MDIClient()->activeSubWindow();
-  track(*first, {1, 2, 3});
+  Track(*first, {1, 2, 3});
   ASSERT_TRUE(objcmd::Save(*first));
   const std::string firsts = bytes();
   Resource* second = app_->DocManager()->LoadDocument(FileName((dir_ / "walk.bld").string()));
   ASSERT_NE(second, nullptr);
   ASSERT_EQ(messages_.shown.size(), 1u);  // the video is open in another document already
   messages_.shown.clear();
-  track(*second, {5});
+  Track(*second, {5});
 
   // Cancel writes nothing; Yes replaces.
   messages_.answers = {platform::kIdCancel};
