@@ -8,10 +8,13 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QPrintEngine>
 #include <QScreen>
+#include <QTemporaryDir>
 
 #include <cmath>
 
+#include "app/printjob.h"
 #include "app/printplan.h"
 #include "app/ui/printout.h"
 #include "app/zorvatrackapp.h"
@@ -24,6 +27,9 @@ namespace {
 constexpr int kPrinterError = 32742;
 constexpr int kPageStatic = 104;
 constexpr int kAtStatic = 21030, kConnectedStatic = 21031;
+// The engine property under which Qt's print dialog keeps the queue's own options, as pairs of
+// name and value.
+constexpr auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
 // Everything a print job changes around it, put back however it ends: the print counter and the
 // wait cursor.
@@ -66,6 +72,22 @@ PageMargins MarginsOf(const QPrinter& printer) {
   return {h(mm.left()), h(mm.top()), h(mm.right()), h(mm.bottom())};
 }
 
+// The print system's word for the sides a job is printed on.
+QString Sides(QPrinter::DuplexMode duplex, QPageLayout::Orientation orientation) {
+  switch (duplex) {
+    case QPrinter::DuplexNone:
+      return QStringLiteral("one-sided");
+    case QPrinter::DuplexAuto:
+      return orientation == QPageLayout::Portrait ? QStringLiteral("two-sided-long-edge")
+                                                  : QStringLiteral("two-sided-short-edge");
+    case QPrinter::DuplexLongSide:
+      return QStringLiteral("two-sided-long-edge");
+    case QPrinter::DuplexShortSide:
+      return QStringLiteral("two-sided-short-edge");
+  }
+  return QStringLiteral("one-sided");
+}
+
 }  // namespace
 
 MyTPrinter::MyTPrinter() : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
@@ -80,49 +102,102 @@ MyTPrinter::MyTPrinter() : printer_(std::make_unique<QPrinter>(QPrinter::HighRes
     // No printer on this machine: a PDF file is the printer.
     printer_->setOutputFormat(QPrinter::PdfFormat);
     printer_->setOutputFileName(QDir::home().filePath("zorvat.pdf"));
+  } else {
+    queue_ = printer_->printerName();
   }
+  paper_ = printer_->pageLayout().pageSize();
+  orientation_ = printer_->pageLayout().orientation();
   settings.FromPrinter(Metrics(), std::nullopt);
 }
 
 MyTPrinter::~MyTPrinter() = default;
 
+QPageLayout MyTPrinter::JobLayout() const {
+  QPageLayout layout(paper_, orientation_, QMarginsF());
+  layout.setMode(QPageLayout::FullPageMode);
+  return layout;
+}
+
 PrinterMetrics MyTPrinter::Metrics() const {
-  return {printer_->width(),       printer_->height(),  printer_->logicalDpiX(),
-          printer_->logicalDpiY(), printer_->widthMM(), printer_->heightMM()};
+  // As a PDF printer of this resolution reports the whole sheet, which is what the job is drawn
+  // on, whatever paper the queue's own driver would rather have.
+  const QPageLayout layout = JobLayout();
+  const int dpi = printer_->resolution();
+  const QRect pixels = layout.paintRectPixels(dpi);
+  const QRectF mm = layout.paintRect(QPageLayout::Millimeter);
+  return {pixels.width(), pixels.height(), dpi, dpi, qRound(mm.width()), qRound(mm.height())};
 }
 
 QString MyTPrinter::DeviceName() const {
-  return printer_->outputFormat() == QPrinter::PdfFormat ? QStringLiteral("PDF")
-                                                         : printer_->printerName();
+  return queue_.isEmpty() ? QStringLiteral("PDF") : queue_;
 }
 
 QString MyTPrinter::PortName() const {
-  if (printer_->outputFormat() == QPrinter::PdfFormat || !printer_->outputFileName().isEmpty())
-    return printer_->outputFileName();
-  return QStringLiteral("CUPS");
+  return queue_.isEmpty() ? printer_->outputFileName() : QStringLiteral("CUPS");
 }
 
-bool MyTPrinter::ExecPrintDialog(QWidget* parent, int minPage, int maxPage, bool selection) {
-  if (!platform::GetPrintDialogs().ExecPrintDialog(parent, *printer_,
-                                                   {minPage, maxPage, selection}))
-    return false;
-  ThePrinterSettings().FromPrinter(Metrics(), std::nullopt);
-  return true;
-}
-
-bool MyTPrinter::ExecPageSetupDialog(QWidget* parent) {
+void MyTPrinter::ApplySetup() {
+  // A queue's driver may refuse a paper or margins it does not know; the job is drawn on the
+  // setup's paper all the same, and the queue is asked about it before the job.
+  printer_->setPageSize(paper_);
+  printer_->setPageOrientation(orientation_);
   const PrinterSettings& s = ThePrinterSettings();
   printer_->setPageMargins(QMarginsF(s.MarginLeft * 0.01, s.MarginTop * 0.01, s.MarginRight * 0.01,
                                      s.MarginBottom * 0.01),
                            QPageLayout::Millimeter);
+}
+
+bool MyTPrinter::ExecPrintDialog(QWidget* parent, int minPage, int maxPage, bool selection) {
+  ApplySetup();
+  const platform::PrintChoice choice = platform::GetPrintDialogs().ExecPrintDialog(
+      parent, *printer_, {minPage, maxPage, selection});
+  if (choice.confirmed && choice.layoutChosen) {
+    paper_ = printer_->pageLayout().pageSize();
+    orientation_ = printer_->pageLayout().orientation();
+  } else {
+    ApplySetup();
+  }
+  if (!choice.confirmed) return false;
+  queue_ = choice.queue;
+  ThePrinterSettings().FromPrinter(
+      Metrics(), choice.layoutChosen ? std::optional(MarginsOf(*printer_)) : std::nullopt);
+  return true;
+}
+
+bool MyTPrinter::ExecPageSetupDialog(QWidget* parent) {
+  ApplySetup();
   if (g_PageSetupInInches) {
     QPageLayout layout = printer_->pageLayout();
     layout.setUnits(QPageLayout::Inch);
     printer_->setPageLayout(layout);
   }
   if (!platform::GetPrintDialogs().ExecPageSetupDialog(parent, *printer_)) return false;
+  paper_ = printer_->pageLayout().pageSize();
+  orientation_ = printer_->pageLayout().orientation();
   ThePrinterSettings().FromPrinter(Metrics(), MarginsOf(*printer_));
   return true;
+}
+
+bool MyTPrinter::Fail(const QString& what) const {
+  ShowErrorMessage(std::string(platform::LoadString(kPrinterError)),
+                   (DeviceName() + QStringLiteral(": ") + what).toStdString());
+  return false;
+}
+
+platform::PrintOptions MyTPrinter::JobOptions() const {
+  // What a queue is told besides the file: the paper, the copies it makes, the sides, the
+  // orientation and the queue's own options from the print dialog.
+  platform::PrintOptions options{{QStringLiteral("media"), paper_.key()}};
+  const int copies = printer_->copyCount();
+  if (copies > 1) options.emplace_back(QStringLiteral("copies"), QString::number(copies));
+  if (copies > 1 && printer_->collateCopies())
+    options.emplace_back(QStringLiteral("Collate"), QStringLiteral("True"));
+  options.emplace_back(QStringLiteral("sides"), Sides(printer_->duplex(), orientation_));
+  if (orientation_ == QPageLayout::Landscape)
+    options.emplace_back(QStringLiteral("landscape"), QString());
+  const QStringList own = printer_->printEngine()->property(kCupsOptions).toStringList();
+  for (qsizetype i = 0; i + 1 < own.size(); i += 2) options.emplace_back(own[i], own[i + 1]);
+  return options;
 }
 
 bool MyTPrinter::Print(QWidget* parent, TApxPrintout& printout, bool prompt) {
@@ -131,7 +206,8 @@ bool MyTPrinter::Print(QWidget* parent, TApxPrintout& printout, bool prompt) {
   printer_->setFromTo(count > 0 ? 1 : 0, count);
   printer_->setPrintRange(QPrinter::AllPages);
   if (prompt && !ExecPrintDialog(parent, 1, count, printout.FocusPage() != 0)) return false;
-  printer_->setDocName(printout.Title());
+  const QString title = printout.Title();
+  printer_->setDocName(title);
 
   PrintRequest request;
   request.minPage = 1;
@@ -144,35 +220,98 @@ bool MyTPrinter::Print(QWidget* parent, TApxPrintout& printout, bool prompt) {
   request.selectionPage = printout.FocusPage();
   request.copies = printer_->copyCount();
   request.collate = printer_->collateCopies();
-  request.deviceMakesCopies = printer_->supportsMultipleCopies();
+  // A queue makes the copies of the job it is handed; a file holds each copy.
+  request.deviceMakesCopies = !queue_.isEmpty();
   const std::vector<int> pages = PagesToPrint(request);
   if (pages.empty()) return false;
 
   scope.WaitCursor();
+  if (queue_.isEmpty()) {
+    ApplySetup();
+    if (DrawPages(parent, *printer_, printout, pages) != Drawn::kWhole) return false;
+    if (!PdfComplete(printer_->outputFileName()))
+      return Fail(QStringLiteral("the file %1 was not written to its end")
+                      .arg(printer_->outputFileName()));
+    return true;
+  }
+  // Nothing is drawn for a queue that cannot take the job.
+  if (const auto refusal =
+          QueueRefusal(platform::GetPrintSystem().Queue(queue_), paper_.name(),
+                       paper_.size(QPageSize::Millimeter)))
+    return Fail(*refusal);
+  const QTemporaryDir spool;
+  if (!spool.isValid())
+    return Fail(QStringLiteral("no room for the job: %1").arg(spool.errorString()));
+  const QString pdf = spool.filePath(QStringLiteral("job.pdf"));
+  QPrinter job(QPrinter::HighResolution);
+  job.setOutputFormat(QPrinter::PdfFormat);
+  job.setOutputFileName(pdf);
+  job.setResolution(printer_->resolution());
+  job.setPageLayout(JobLayout());
+  job.setFullPage(true);
+  job.setColorMode(printer_->colorMode());
+  job.setDocName(title);
+  if (DrawPages(parent, job, printout, pages) != Drawn::kWhole) return false;
+  if (!PdfComplete(pdf)) return Fail(QStringLiteral("the job could not be written"));
+  return HandOver(pdf, title);
+}
+
+MyTPrinter::Drawn MyTPrinter::DrawPages(QWidget* parent, QPrinter& device,
+                                        TApxPrintout& printout, const std::vector<int>& pages) {
   QPainter painter;
-  if (!painter.begin(printer_.get())) {
-    ShowErrorMessage(std::string(platform::LoadString(kPrinterError)),
-                     (DeviceName() + ": " + PortName()).toStdString());
-    return false;
+  if (!painter.begin(&device)) {
+    Fail(QStringLiteral("the job could not be started (%1)").arg(PortName()));
+    return Drawn::kFailed;
   }
-  MyTPrinterAbortDlg abort(parent, printout, DeviceName(), PortName());
-  // Modal: while the job runs only the abort dialog takes input.
-  abort.setWindowModality(Qt::ApplicationModal);
-  abort.show();
-  const PrinterSettings& settings = ThePrinterSettings();
-  bool ok = true;
-  for (std::size_t i = 0; i < pages.size() && ok; ++i) {
-    if (i > 0 && !printer_->newPage()) ok = false;
-    abort.ShowPage(pages[i]);
-    QCoreApplication::processEvents();
-    if (abort.AbortRequested()) {
-      printer_->abort();
-      ok = false;
+  QString failure;
+  bool aborted = false;
+  {
+    MyTPrinterAbortDlg abort(parent, printout, DeviceName(), PortName());
+    // Modal: while the job runs only the abort dialog takes input.
+    abort.setWindowModality(Qt::ApplicationModal);
+    abort.show();
+    const PrinterSettings& settings = ThePrinterSettings();
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      if (i > 0 && !device.newPage()) {
+        failure = QStringLiteral("page %1 could not be started").arg(pages[i]);
+        break;
+      }
+      abort.ShowPage(pages[i]);
+      QCoreApplication::processEvents();
+      if (abort.AbortRequested()) {
+        device.abort();
+        aborted = true;
+        break;
+      }
+      printout.PrintPage(painter, pages[i], settings);
+      if (!painter.isActive() || device.printerState() == QPrinter::Error) {
+        failure = QStringLiteral("page %1 could not be drawn").arg(pages[i]);
+        break;
+      }
     }
-    if (ok) printout.PrintPage(painter, pages[i], settings);
+    // The job's end writes it out (and closes the file); its answer is the job's.
+    if (!painter.end() && failure.isEmpty() && !aborted)
+      failure = QStringLiteral("the job could not be finished");
   }
-  if (!painter.end()) ok = false;
-  return ok && printer_->printerState() != QPrinter::Error;
+  if (aborted) return Drawn::kAborted;
+  if (!failure.isEmpty()) {
+    Fail(failure);
+    return Drawn::kFailed;
+  }
+  return Drawn::kWhole;
+}
+
+bool MyTPrinter::HandOver(const QString& pdf, const QString& title) {
+  platform::PrintSystem& system = platform::GetPrintSystem();
+  const platform::PrintSubmission submission = system.Submit(queue_, pdf, title, JobOptions());
+  // The print system may still refuse or abort a job it took; only its own answer counts.
+  const platform::PrintJobState state = submission.job > 0
+                                            ? system.Job(queue_, submission.job)
+                                            : platform::PrintJobState::kUnknown;
+  const bool taken = submission.job > 0 && platform::HandedOver(state);
+  const platform::PrintQueueState queue = taken ? platform::PrintQueueState() : system.Queue(queue_);
+  if (const auto problem = HandOverProblem(submission, state, queue)) return Fail(*problem);
+  return true;
 }
 
 MyTPrinterAbortDlg::MyTPrinterAbortDlg(QWidget* parent, const TApxPrintout& printout,

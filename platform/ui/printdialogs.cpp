@@ -10,13 +10,23 @@ namespace {
 
 class QtPrintDialogs : public PrintDialogs {
  public:
-  bool ExecPrintDialog(QWidget* parent, QPrinter& printer, const PrintOffer& offer) override {
+  PrintChoice ExecPrintDialog(QWidget* parent, QPrinter& printer,
+                              const PrintOffer& offer) override {
     QPrintDialog dialog(&printer, parent);
     dialog.setMinMax(offer.minPage, std::max(offer.minPage, offer.maxPage));
     dialog.setOption(QAbstractPrintDialog::PrintSelection, offer.selection);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, offer.maxPage >= offer.minPage);
     dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
-    return dialog.exec() == QDialog::Accepted;
+    PrintChoice choice;
+    choice.confirmed = dialog.exec() == QDialog::Accepted;
+    if (!choice.confirmed) return choice;
+    if (printer.outputFormat() == QPrinter::NativeFormat && printer.outputFileName().isEmpty())
+      choice.queue = printer.printerName();
+    // The dialog's properties are a dialog of its own inside it, which keeps its last answer;
+    // only an accepted one means the user chose the paper there.
+    for (const QDialog* properties : dialog.findChildren<QDialog*>())
+      if (properties->result() == QDialog::Accepted) choice.layoutChosen = true;
+    return choice;
   }
   bool ExecPageSetupDialog(QWidget* parent, QPrinter& printer) override {
     QPageSetupDialog dialog(&printer, parent);
@@ -44,21 +54,23 @@ PrintDialogs* SetPrintDialogs(PrintDialogs* dialogs) {
 ScriptedPrintDialogs::ScriptedPrintDialogs() : previous_(SetPrintDialogs(this)) {}
 ScriptedPrintDialogs::~ScriptedPrintDialogs() { SetPrintDialogs(previous_); }
 
-bool ScriptedPrintDialogs::ExecPrintDialog(QWidget*, QPrinter& printer, const PrintOffer& offer) {
+PrintChoice ScriptedPrintDialogs::ExecPrintDialog(QWidget*, QPrinter& printer,
+                                                  const PrintOffer& offer) {
   offers.push_back(offer);
-  if (printAnswers.empty()) return false;
+  if (printAnswers.empty()) return {};
   std::optional<PrintAnswer> answer = printAnswers.front();
   printAnswers.pop_front();
-  if (!answer) return false;
+  if (!answer) return {};
   printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(answer->outputFile);
+  printer.setOutputFileName(answer->queue.isEmpty() ? answer->outputFile : QString());
   printer.setPrintRange(answer->range == PrintAnswer::kPages       ? QPrinter::PageRange
                         : answer->range == PrintAnswer::kSelection ? QPrinter::Selection
                                                                    : QPrinter::AllPages);
   printer.setFromTo(answer->fromPage, answer->toPage);
   printer.setCopyCount(answer->copies);
   printer.setCollateCopies(answer->collate);
-  return true;
+  if (answer->layout) printer.setPageLayout(*answer->layout);
+  return {true, answer->queue, answer->layoutChosen};
 }
 
 bool ScriptedPrintDialogs::ExecPageSetupDialog(QWidget*, QPrinter& printer) {
@@ -67,6 +79,8 @@ bool ScriptedPrintDialogs::ExecPageSetupDialog(QWidget*, QPrinter& printer) {
   std::optional<PageSetupAnswer> answer = pageSetupAnswers.front();
   pageSetupAnswers.pop_front();
   if (!answer) return false;
+  if (answer->paper) printer.setPageSize(*answer->paper);
+  if (answer->orientation) printer.setPageOrientation(*answer->orientation);
   printer.setPageMargins(answer->marginsMm, QPageLayout::Millimeter);
   return true;
 }
