@@ -138,7 +138,9 @@ QString MyTPrinter::PortName() const {
 
 void MyTPrinter::ApplySetup() {
   // A queue's driver may refuse a paper or margins it does not know; the job is drawn on the
-  // setup's paper all the same, and the queue is asked about it before the job.
+  // setup's paper all the same, and the queue is asked about it before the job. A layout the
+  // dialog put there may also have brought its own margins back into the page's origin.
+  printer_->setFullPage(true);
   printer_->setPageSize(paper_);
   printer_->setPageOrientation(orientation_);
   const PrinterSettings& s = ThePrinterSettings();

@@ -2,7 +2,9 @@
 // one window a page in the documents' order to a PDF file, read back with poppler's tools; the
 // print dialog's range and copies decide the pages; a printer that cannot be opened is reported
 // and leaves nothing raised; the preview shows page 1 in place of the main window and gives it
-// back on Exit. The pages go into the build folder as pictures.
+// back on Exit. Jobs for a print queue go to a stand-in of the print system, which refuses them,
+// loses the queue or stops the job as a real one does; the paper of Printer Setup is the job's.
+// The pages go into the build folder as pictures.
 
 #include <QAction>
 #include <QApplication>
@@ -26,6 +28,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 
 #include "app/mydocmanager.h"
 #include "app/printersettings.h"
@@ -47,6 +51,7 @@
 #include "objects/ui/bildview.h"
 #include "platform/commands.h"
 #include "platform/message_service.h"
+#include "platform/printsystem.h"
 #include "platform/ui/printdialogs.h"
 #include "platform/ui/printwindow.h"
 #include "sequences/avisequence.h"
@@ -133,6 +138,78 @@ QImage RenderPage(const QString& pdf, int page, int dpi, const QString& name) {
   return QImage(prefix + ".png");
 }
 
+// The page size pdfinfo reads on the first page, as "W x H" in points.
+std::string PageSizeOf(const QString& pdf) {
+  const QString info = Run("pdfinfo", {pdf});
+  const int at = info.indexOf("Page size:");
+  if (at < 0) return {};
+  return info.mid(at + 10).section('\n', 0, 0).section(" pts", 0, 0).trimmed().toStdString();
+}
+
+// A dark picture fills the page between margins of an inch, the margins stay white (a page
+// rendered at `inch` dots per inch).
+void ExpectFilledInsideInchMargins(const QImage& page, int inch) {
+  ASSERT_FALSE(page.isNull());
+  const int mid = page.height() / 2;
+  EXPECT_GT(qGray(page.pixel(inch / 2, mid)), 240) << "left margin";
+  EXPECT_GT(qGray(page.pixel(page.width() - inch / 2, mid)), 240) << "right margin";
+  EXPECT_GT(qGray(page.pixel(page.width() / 2, inch / 2)), 240) << "top margin";
+  EXPECT_GT(qGray(page.pixel(page.width() / 2, page.height() - inch / 2)), 240) << "bottom";
+  EXPECT_LT(qGray(page.pixel(inch + 3, mid)), 80) << "the view just inside the left margin";
+  EXPECT_LT(qGray(page.pixel(page.width() - inch - 3, page.height() - inch - 3)), 80);
+}
+
+// The print system as the tests need it: queues by name (one not listed is gone), its answer to
+// a hand-over and the job's state; the files handed over are kept in the build folder.
+class StandInPrintSystem : public platform::PrintSystem {
+ public:
+  struct Handed {
+    QString queue, pdf, title;
+    platform::PrintOptions options;
+    std::string Option(const QString& key) const {
+      for (const auto& [k, v] : options)
+        if (k == key) return v.isEmpty() ? "(set)" : v.toStdString();
+      return {};
+    }
+  };
+  StandInPrintSystem() : previous_(platform::SetPrintSystem(this)) {}
+  ~StandInPrintSystem() override { platform::SetPrintSystem(previous_); }
+
+  platform::PrintQueueState Queue(const QString& name) override {
+    platform::PrintQueueState state;
+    if (unreachable) {
+      state.presence = platform::PrintQueueState::Presence::kUnreachable;
+      state.error = "Connection refused";
+    } else if (auto it = queues.find(name); it != queues.end()) {
+      state = it->second;
+    } else {
+      state.presence = platform::PrintQueueState::Presence::kGone;
+    }
+    return state;
+  }
+  platform::PrintSubmission Submit(const QString& queue, const QString& pdf, const QString& title,
+                                   const platform::PrintOptions& options) override {
+    const QString kept = QString::fromStdString(
+        (fs::path(ZORVAT_BUILD_DIR) / ("printing_handed_" + std::to_string(handed.size()) + ".pdf"))
+            .string());
+    fs::copy_file(pdf.toStdString(), kept.toStdString(), fs::copy_options::overwrite_existing);
+    handed.push_back({queue, kept, title, options});
+    if (refusal != platform::PrintSubmission::Refusal::kNone) return {0, refusal, refusalText};
+    return {static_cast<int>(handed.size()), refusal, {}};
+  }
+  platform::PrintJobState Job(const QString&, int) override { return jobState; }
+
+  std::map<QString, platform::PrintQueueState> queues;
+  bool unreachable = false;
+  platform::PrintSubmission::Refusal refusal = platform::PrintSubmission::Refusal::kNone;
+  QString refusalText;
+  platform::PrintJobState jobState = platform::PrintJobState::kPending;
+  std::vector<Handed> handed;
+
+ private:
+  platform::PrintSystem* previous_;
+};
+
 class PrintingRoad : public ProgramTest {
  protected:
   void SetUp() override {
@@ -183,12 +260,33 @@ class PrintingRoad : public ProgramTest {
     fs::remove(file.toStdString());
     return answer;
   }
+  platform::ScriptedPrintDialogs::PrintAnswer ToQueue(const QString& queue) {
+    platform::ScriptedPrintDialogs::PrintAnswer answer;
+    answer.queue = queue;
+    return answer;
+  }
+  // Runs the preview, prints from it with the answer given, and leaves it.
+  void PrintFromPreview(const platform::ScriptedPrintDialogs::PrintAnswer& answer) {
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<PreviewWindow*>(w); p && p->isVisible()) {
+          seen = true;
+          dialogs_.printAnswers.push_back(answer);
+          p->Action(kPrint)->trigger();
+          p->Action(24505)->trigger();
+        }
+    });
+    ASSERT_TRUE(Command(kPageSetup));
+    EXPECT_TRUE(seen) << "the preview showed";
+  }
 
   Resource* other_ = nullptr;
   Resource* pair_ = nullptr;
   std::vector<FakeAnalysis*> analysis_;
   platform::RecordingMessageService messages_;
   platform::ScriptedPrintDialogs dialogs_;
+  StandInPrintSystem system_;
 };
 
 TEST_F(PrintingRoad, PagesGoDocumentByDocumentViewsFirst) {
@@ -234,13 +332,8 @@ TEST_F(PrintingRoad, PrintWritesOnePageAWindowInsideTheMargins) {
   // Page 1 at 20 dots per inch: margins of an inch are white, the left video (grey 40) fills the
   // page between them, stretched as the default layout says.
   const QImage page = RenderPage(pdf, 1, 20, "printing_page1");
-  ASSERT_FALSE(page.isNull());
-  const int inch = 20, mid = page.height() / 2;
-  EXPECT_GT(qGray(page.pixel(inch / 2, mid)), 240) << "left margin";
-  EXPECT_GT(qGray(page.pixel(page.width() - inch / 2, mid)), 240) << "right margin";
-  EXPECT_GT(qGray(page.pixel(page.width() / 2, inch / 2)), 240) << "top margin";
-  EXPECT_LT(qGray(page.pixel(inch + 3, mid)), 80) << "the view just inside the left margin";
-  EXPECT_LT(qGray(page.pixel(page.width() - inch - 3, page.height() - inch - 3)), 80);
+  ExpectFilledInsideInchMargins(page, 20);
+  const int mid = page.height() / 2;
   const QImage second = RenderPage(pdf, 2, 20, "printing_page2");
   EXPECT_GT(qGray(second.pixel(second.width() / 2, mid)), 180) << "the right video, grey 215";
   RenderPage(pdf, 3, 40, "printing_page3");
@@ -327,6 +420,200 @@ TEST_F(PrintingRoad, APrinterThatCannotBeOpenedIsReportedAndLeavesNothingRaised)
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_TRUE(app_->MainWindow()->isEnabled());
   EXPECT_TRUE(app_->MDIClient()->isEnabled());
+}
+
+// Each way a job for a queue ends: refused or lost before anything is drawn, refused or stopped
+// at the hand-over (one message naming the queue, nothing printed), or held and retried by the
+// print system (printed, no message).
+TEST_F(PrintingRoad, APrintQueueJobIsPrintedOrReportedOnceNamingTheQueue) {
+  ASSERT_NE(pair_, nullptr);
+  using Refusal = platform::PrintSubmission::Refusal;
+  using State = platform::PrintJobState;
+  struct Case {
+    const char* what;
+    std::function<void(StandInPrintSystem&)> arrange;
+    QString message;  // empty: printed
+    bool drawn;       // a file was handed to the queue
+  };
+  const Case cases[] = {
+      {"the queue refuses jobs, with its reason",
+       [](StandInPrintSystem& s) {
+         s.queues["lab"].accepting = false;
+         s.queues["lab"].message = "Out of toner";
+       },
+       "lab: the printer does not accept jobs: Out of toner", false},
+      {"the queue refuses jobs without a reason",
+       [](StandInPrintSystem& s) { s.queues["lab"].accepting = false; },
+       "lab: the printer does not accept jobs", false},
+      {"the printer was removed while the dialog was open",
+       [](StandInPrintSystem& s) { s.queues.erase("lab"); }, "lab: the printer no longer exists",
+       false},
+      {"the print system does not answer", [](StandInPrintSystem& s) { s.unreachable = true; },
+       "lab: the print system cannot be reached: Connection refused", false},
+      {"the queue has no such paper",
+       [](StandInPrintSystem& s) { s.queues["lab"].media = {QSizeF(100, 150)}; },
+       "lab: the printer has no paper", false},
+      {"the queue turns the job away at the hand-over",
+       [](StandInPrintSystem& s) {
+         s.refusal = Refusal::kNotAccepting;
+         s.refusalText = "Destination \"lab\" is not accepting jobs.";
+       },
+       "lab: the printer does not accept jobs: Destination \"lab\" is not accepting jobs.", true},
+      {"the queue is gone at the hand-over",
+       [](StandInPrintSystem& s) { s.refusal = Refusal::kGone; },
+       "lab: the printer no longer exists", true},
+      {"the print system aborts the job it took",
+       [](StandInPrintSystem& s) {
+         s.jobState = State::kAborted;
+         s.queues["lab"].message = "Filter failed";
+       },
+       "lab: the print system stopped job 1: Filter failed", true},
+      {"a stopped queue holds the job",
+       [](StandInPrintSystem& s) {
+         s.queues["lab"].stopped = true;
+         s.jobState = State::kHeld;
+       },
+       "", true},
+      {"the queue retries while its device is gone",
+       [](StandInPrintSystem& s) {
+         s.queues["lab"].message = "Waiting for printer to become available.";
+         s.jobState = State::kPending;
+       },
+       "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    system_.queues = {{"lab", platform::PrintQueueState()}};
+    system_.unreachable = false;
+    system_.refusal = Refusal::kNone;
+    system_.jobState = State::kPending;
+    system_.handed.clear();
+    messages_.shown.clear();
+    c.arrange(system_);
+    dialogs_.printAnswers.push_back(ToQueue("lab"));
+    TApxPrintout printout("job", app_->MDIClient(), false);
+    EXPECT_EQ(app_->Printer().Print(app_->MDIClient(), printout, true), c.message.isEmpty())
+        << "printed only when the print system has the job";
+    if (c.message.isEmpty()) {
+      EXPECT_TRUE(messages_.shown.empty());
+    } else {
+      ASSERT_EQ(messages_.shown.size(), 1u);
+      EXPECT_EQ(messages_.shown[0].caption, "Printererror");
+      EXPECT_TRUE(QString::fromStdString(messages_.shown[0].text).startsWith(c.message))
+          << messages_.shown[0].text;
+    }
+    ASSERT_EQ(system_.handed.size(), c.drawn ? 1u : 0u) << "nothing is drawn for a refusal";
+    if (c.drawn) {
+      EXPECT_EQ(system_.handed[0].queue, "lab");
+      EXPECT_EQ(PageCountOf(system_.handed[0].pdf), 3) << "the whole job";
+    }
+    EXPECT_EQ(app_->PrintCounter(), 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(app_->MDIClient()->isEnabled());
+  }
+  // File > Print to the refusing queue tells the same.
+  system_.queues = {{"lab", platform::PrintQueueState()}};
+  system_.queues["lab"].accepting = false;
+  messages_.shown.clear();
+  dialogs_.printAnswers.push_back(ToQueue("lab"));
+  ASSERT_TRUE(Command(kPrint));
+  ASSERT_EQ(messages_.shown.size(), 1u);
+  EXPECT_EQ(messages_.shown[0].text, "lab: the printer does not accept jobs");
+}
+
+// A file that cannot be written to its end (a full disk) is a failed job, whichever command
+// printed it.
+TEST_F(PrintingRoad, AJobThatCannotBeWrittenIsReportedFromEveryPath) {
+  ASSERT_NE(pair_, nullptr);
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  platform::ScriptedPrintDialogs::PrintAnswer full;
+  full.outputFile = "/dev/full";
+  TApxPrintout printout("job", app_->MDIClient(), false);
+  dialogs_.printAnswers.push_back(full);
+  EXPECT_FALSE(app_->Printer().Print(app_->MDIClient(), printout, true));
+  dialogs_.printAnswers.push_back(full);
+  ASSERT_TRUE(Command(kPrint));
+  PrintFromPreview(full);
+  ASSERT_EQ(messages_.shown.size(), 3u) << "one message a job";
+  for (const auto& shown : messages_.shown) {
+    EXPECT_EQ(shown.caption, "Printererror");
+    EXPECT_EQ(shown.text, "PDF: the file /dev/full was not written to its end");
+  }
+  EXPECT_EQ(app_->PrintCounter(), 0);
+}
+
+// Letter in landscape, chosen in Printer Setup, is the paper of every job: to a file and to a
+// queue, from File > Print and from the preview, although the print dialog puts the queue's A4
+// on the printer. A paper chosen in the dialog's own properties is the job's and the setup's.
+TEST_F(PrintingRoad, ThePaperOfPrinterSetupIsTheJobs) {
+  ASSERT_NE(pair_, nullptr);
+  platform::ScriptedPrintDialogs::PageSetupAnswer setup;
+  setup.marginsMm = QMarginsF(25.4, 25.4, 25.4, 25.4);
+  setup.paper = QPageSize(QPageSize::Letter);
+  setup.orientation = QPageLayout::Landscape;
+  dialogs_.pageSetupAnswers.push_back(setup);
+  ASSERT_TRUE(Command(24338));
+  const PrinterSettings& s = ThePrinterSettings();
+  EXPECT_EQ(s.PaperWidth, 27900);
+  EXPECT_EQ(s.PaperHeight, 21600);
+
+  const QPageLayout queueA4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+  const QString pdf = Out("printing_letter.pdf");
+  auto toFile = ToFile(pdf);
+  toFile.layout = queueA4;
+  dialogs_.printAnswers.push_back(toFile);
+  ASSERT_TRUE(Command(kPrint));
+  ASSERT_EQ(PageCountOf(pdf), 3);
+  EXPECT_EQ(PageSizeOf(pdf), "792 x 612") << "landscape Letter";
+  const QImage page = RenderPage(pdf, 1, 20, "printing_letter_page1");
+  EXPECT_EQ(page.size(), QSize(220, 170));
+  ExpectFilledInsideInchMargins(page, 20);
+  EXPECT_EQ(s.PaperWidth, 27900) << "the layout keeps the setup's paper";
+  EXPECT_TRUE(messages_.shown.empty());
+
+  // The queue is asked about Letter and told it with the job.
+  system_.queues["lab"].media = {QSizeF(210, 297), QSizeF(215.9, 279.4)};
+  auto toQueue = ToQueue("lab");
+  toQueue.layout = queueA4;
+  dialogs_.printAnswers.push_back(toQueue);
+  ASSERT_TRUE(Command(kPrint));
+  ASSERT_EQ(system_.handed.size(), 1u);
+  const StandInPrintSystem::Handed& job = system_.handed[0];
+  EXPECT_EQ(PageSizeOf(job.pdf), "792 x 612");
+  EXPECT_EQ(job.Option("media"), "Letter");
+  EXPECT_EQ(job.Option("landscape"), "(set)");
+  ExpectFilledInsideInchMargins(RenderPage(job.pdf, 1, 20, "printing_letter_queue"), 20);
+  EXPECT_TRUE(messages_.shown.empty());
+
+  // The preview's Print, once more with the dialog's A4.
+  const QString fromPreview = Out("printing_letter_preview.pdf");
+  auto previewAnswer = ToFile(fromPreview);
+  previewAnswer.layout = queueA4;
+  PrintFromPreview(previewAnswer);
+  EXPECT_EQ(PageSizeOf(fromPreview), "792 x 612");
+  EXPECT_EQ(s.PaperWidth, 27900);
+
+  // A5 upright, chosen in the dialog's properties.
+  const QString a5 = Out("printing_a5.pdf");
+  auto chosen = ToFile(a5);
+  chosen.layout = QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Portrait,
+                              QMarginsF(25.4, 25.4, 25.4, 25.4), QPageLayout::Millimeter);
+  chosen.layoutChosen = true;
+  dialogs_.printAnswers.push_back(chosen);
+  ASSERT_TRUE(Command(kPrint));
+  EXPECT_EQ(PageSizeOf(a5), "420 x 595");
+  EXPECT_EQ(app_->Printer().Paper().id(), QPageSize::A5);
+  EXPECT_EQ(app_->Printer().Orientation(), QPageLayout::Portrait);
+  EXPECT_EQ(s.PaperWidth, 14800) << "the setup's paper from now on";
+
+  // A queue without A5 is told before anything is drawn.
+  system_.handed.clear();
+  dialogs_.printAnswers.push_back(ToQueue("lab"));
+  ASSERT_TRUE(Command(kPrint));
+  ASSERT_EQ(messages_.shown.size(), 1u);
+  EXPECT_TRUE(QString::fromStdString(messages_.shown[0].text).startsWith("lab: the printer has no paper A5"))
+      << messages_.shown[0].text;
+  EXPECT_TRUE(system_.handed.empty());
 }
 
 TEST_F(PrintingRoad, PreviewOpensOnPageOneAndExitGivesTheMainWindowBack) {
