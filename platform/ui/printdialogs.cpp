@@ -1,5 +1,6 @@
 #include "platform/ui/printdialogs.h"
 
+#include <QComboBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -20,8 +21,13 @@ class QtPrintDialogs : public PrintDialogs {
     PrintChoice choice;
     choice.confirmed = dialog.exec() == QDialog::Accepted;
     if (!choice.confirmed) return choice;
-    if (printer.outputFormat() == QPrinter::NativeFormat && printer.outputFileName().isEmpty())
-      choice.queue = printer.printerName();
+    // The printer list ends with the PDF file. A printer removed while the dialog was open is
+    // not taken by the printer, which keeps its former one: the job is for the one chosen, and
+    // the print system is asked about that one.
+    const auto* names = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+    const bool toFile = names ? names->currentIndex() == names->count() - 1
+                              : printer.outputFormat() == QPrinter::PdfFormat;
+    if (!toFile) choice.queue = names ? names->currentText() : printer.printerName();
     // The dialog's properties are a dialog of its own inside it, which keeps its last answer;
     // only an accepted one means the user chose the paper there.
     for (const QDialog* properties : dialog.findChildren<QDialog*>())

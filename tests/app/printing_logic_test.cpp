@@ -9,6 +9,7 @@
 #include "app/printersettings.h"
 #include "app/printplan.h"
 #include "base/devcaps.h"
+#include "platform/printsystem.h"
 
 namespace {
 
@@ -269,6 +270,40 @@ TEST(PrintPlan, RangeAndCopiesDecideThePages) {
 
   PrintRequest empty;  // no printable window: pages 1 to 0
   EXPECT_TRUE(PagesToPrint(empty).empty());
+}
+
+TEST(PrintQueue, ThePaperIsOneTheQueueListsOrWithinItsCustomRange) {
+  platform::PrintQueueState listing;
+  listing.media = {QSizeF(210, 297), QSizeF(216, 279)};  // A4, and Letter as rounded elsewhere
+  platform::PrintQueueState custom = listing;
+  custom.customMin = QSizeF(76.2, 127);
+  custom.customMax = QSizeF(215.9, 355.6);
+  struct Case {
+    const char* what;
+    const platform::PrintQueueState& queue;
+    QSizeF paper;
+    bool takes;
+  };
+  const Case cases[] = {
+      {"listed", listing, {210, 297}, true},
+      {"listed, the sheet turned", listing, {297, 210}, true},
+      {"within a millimetre of a listed one", listing, {215.9, 279.4}, true},
+      {"not listed", listing, {148, 210}, false},
+      {"not listed, but within the custom range", custom, {148, 210}, true},
+      {"beyond the custom range", custom, {297, 420}, false},
+      {"a queue that lists nothing takes any", platform::PrintQueueState(), {297, 420}, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(platform::QueueTakesPaper(c.queue, c.paper), c.takes) << c.what;
+}
+
+TEST(PrintQueue, TheSystemsPrintSystemDoesNotInventAQueue) {
+  // Without a print server the answer is that it cannot be reached; with one, that the queue
+  // does not exist.
+  const platform::PrintQueueState state =
+      platform::GetPrintSystem().Queue("zorvat-test-no-such-queue");
+  EXPECT_NE(state.presence, platform::PrintQueueState::Presence::kPresent);
+  EXPECT_FALSE(state.error.isEmpty());
 }
 
 TEST(DeviceCapsLines, NamesFromTheTablesAndNumbersBeyondThem) {
