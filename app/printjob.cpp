@@ -35,8 +35,9 @@ std::optional<QString> QueueRefusal(const PrintQueueState& queue, const QString&
   }
   if (!queue.accepting) return Refused(queue.message);
   if (!platform::QueueTakesPaper(queue, paperMm))
-    return QStringLiteral("the printer has no paper %1 (%2 x %3 mm); choose a paper it has in "
-                          "Printer Setup, or another printer")
+    return QStringLiteral(
+               "the printer has no paper %1 (%2 x %3 mm); choose a paper it has in "
+               "Printer Setup, or another printer")
         .arg(paperName)
         .arg(paperMm.width(), 0, 'f', 1)
         .arg(paperMm.height(), 0, 'f', 1);

@@ -74,10 +74,10 @@ class Cups : public PrintSystem {
     std::unique_ptr<cups_dest_t, DestDeleter> dest(cupsGetNamedDest(
         CUPS_HTTP_DEFAULT, queue.constData(), instance.isEmpty() ? nullptr : instance.constData()));
     if (!dest) {
-      state.presence = cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND ||
-                               cupsLastError() == IPP_STATUS_OK
-                           ? PrintQueueState::Presence::kGone
-                           : PrintQueueState::Presence::kUnreachable;
+      state.presence =
+          cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND || cupsLastError() == IPP_STATUS_OK
+              ? PrintQueueState::Presence::kGone
+              : PrintQueueState::Presence::kUnreachable;
       state.error = LastError();
       return state;
     }
@@ -109,9 +109,9 @@ class Cups : public PrintSystem {
       count = cupsAddOption(key.toUtf8().constData(), value.toUtf8().constData(), count, &list);
     const QByteArray queue = SplitName(name).first;
     PrintSubmission result;
-    result.job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.constData(),
-                                pdfFile.toLocal8Bit().constData(), title.toUtf8().constData(),
-                                count, list);
+    result.job =
+        cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.constData(), pdfFile.toLocal8Bit().constData(),
+                       title.toUtf8().constData(), count, list);
     cupsFreeOptions(count, list);
     if (result.job > 0) return result;
     result.job = 0;

@@ -29,8 +29,16 @@ struct PrintQueueState {
 };
 
 // Where a job stands once the print system has it (IPP job states).
-enum class PrintJobState { kUnknown, kPending, kHeld, kProcessing, kStopped, kCanceled, kAborted,
-                           kCompleted };
+enum class PrintJobState {
+  kUnknown,
+  kPending,
+  kHeld,
+  kProcessing,
+  kStopped,
+  kCanceled,
+  kAborted,
+  kCompleted
+};
 
 // The print system has the job: it waits, is held, is being printed, or is done. A job the print
 // system cancelled or aborted is not printed; a job it no longer lists was taken and has left
@@ -53,8 +61,8 @@ class PrintSystem {
   // The queue's state; a queue name may carry an instance after a slash ("office/duplex").
   virtual PrintQueueState Queue(const QString& name) = 0;
   // Hands a PDF file to the queue as one job with the given title and options.
-  virtual PrintSubmission Submit(const QString& queue, const QString& pdfFile,
-                                 const QString& title, const PrintOptions& options) = 0;
+  virtual PrintSubmission Submit(const QString& queue, const QString& pdfFile, const QString& title,
+                                 const PrintOptions& options) = 0;
   // Where the job stands now.
   virtual PrintJobState Job(const QString& queue, int job) = 0;
 };

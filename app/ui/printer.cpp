@@ -5,10 +5,10 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
-#include <QPrintEngine>
 #include <QScreen>
 #include <QTemporaryDir>
 
@@ -128,9 +128,7 @@ PrinterMetrics MyTPrinter::Metrics() const {
   return {pixels.width(), pixels.height(), dpi, dpi, qRound(mm.width()), qRound(mm.height())};
 }
 
-QString MyTPrinter::DeviceName() const {
-  return queue_.isEmpty() ? QStringLiteral("PDF") : queue_;
-}
+QString MyTPrinter::DeviceName() const { return queue_.isEmpty() ? QStringLiteral("PDF") : queue_; }
 
 QString MyTPrinter::PortName() const {
   return queue_.isEmpty() ? printer_->outputFileName() : QStringLiteral("CUPS");
@@ -151,8 +149,8 @@ void MyTPrinter::ApplySetup() {
 
 bool MyTPrinter::ExecPrintDialog(QWidget* parent, int minPage, int maxPage, bool selection) {
   ApplySetup();
-  const platform::PrintChoice choice = platform::GetPrintDialogs().ExecPrintDialog(
-      parent, *printer_, {minPage, maxPage, selection});
+  const platform::PrintChoice choice =
+      platform::GetPrintDialogs().ExecPrintDialog(parent, *printer_, {minPage, maxPage, selection});
   if (choice.confirmed && choice.layoutChosen) {
     paper_ = printer_->pageLayout().pageSize();
     orientation_ = printer_->pageLayout().orientation();
@@ -232,14 +230,13 @@ bool MyTPrinter::Print(QWidget* parent, TApxPrintout& printout, bool prompt) {
     ApplySetup();
     if (DrawPages(parent, *printer_, printout, pages) != Drawn::kWhole) return false;
     if (!PdfComplete(printer_->outputFileName()))
-      return Fail(QStringLiteral("the file %1 was not written to its end")
-                      .arg(printer_->outputFileName()));
+      return Fail(
+          QStringLiteral("the file %1 was not written to its end").arg(printer_->outputFileName()));
     return true;
   }
   // Nothing is drawn for a queue that cannot take the job.
-  if (const auto refusal =
-          QueueRefusal(platform::GetPrintSystem().Queue(queue_), paper_.name(),
-                       paper_.size(QPageSize::Millimeter)))
+  if (const auto refusal = QueueRefusal(platform::GetPrintSystem().Queue(queue_), paper_.name(),
+                                        paper_.size(QPageSize::Millimeter)))
     return Fail(*refusal);
   const QTemporaryDir spool;
   if (!spool.isValid())
@@ -258,8 +255,8 @@ bool MyTPrinter::Print(QWidget* parent, TApxPrintout& printout, bool prompt) {
   return HandOver(pdf, title);
 }
 
-MyTPrinter::Drawn MyTPrinter::DrawPages(QWidget* parent, QPrinter& device,
-                                        TApxPrintout& printout, const std::vector<int>& pages) {
+MyTPrinter::Drawn MyTPrinter::DrawPages(QWidget* parent, QPrinter& device, TApxPrintout& printout,
+                                        const std::vector<int>& pages) {
   QPainter painter;
   if (!painter.begin(&device)) {
     Fail(QStringLiteral("the job could not be started (%1)").arg(PortName()));
@@ -307,11 +304,11 @@ bool MyTPrinter::HandOver(const QString& pdf, const QString& title) {
   platform::PrintSystem& system = platform::GetPrintSystem();
   const platform::PrintSubmission submission = system.Submit(queue_, pdf, title, JobOptions());
   // The print system may still refuse or abort a job it took; only its own answer counts.
-  const platform::PrintJobState state = submission.job > 0
-                                            ? system.Job(queue_, submission.job)
-                                            : platform::PrintJobState::kUnknown;
+  const platform::PrintJobState state =
+      submission.job > 0 ? system.Job(queue_, submission.job) : platform::PrintJobState::kUnknown;
   const bool taken = submission.job > 0 && platform::HandedOver(state);
-  const platform::PrintQueueState queue = taken ? platform::PrintQueueState() : system.Queue(queue_);
+  const platform::PrintQueueState queue =
+      taken ? platform::PrintQueueState() : system.Queue(queue_);
   if (const auto problem = HandOverProblem(submission, state, queue)) return Fail(*problem);
   return true;
 }

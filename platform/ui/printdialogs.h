@@ -74,8 +74,7 @@ class ScriptedPrintDialogs : public PrintDialogs {
 
   ScriptedPrintDialogs();
   ~ScriptedPrintDialogs() override;
-  PrintChoice ExecPrintDialog(QWidget* parent, QPrinter& printer,
-                              const PrintOffer& offer) override;
+  PrintChoice ExecPrintDialog(QWidget* parent, QPrinter& printer, const PrintOffer& offer) override;
   bool ExecPageSetupDialog(QWidget* parent, QPrinter& printer) override;
 
   std::deque<std::optional<PrintAnswer>> printAnswers;

@@ -298,8 +298,8 @@ TEST(PrintQueue, ThePaperIsOneTheQueueListsOrWithinItsCustomRange) {
 }
 
 TEST(PrintQueue, TheSystemsPrintSystemDoesNotInventAQueue) {
-  // Without a print server the answer is that it cannot be reached; with one, that the queue
-  // does not exist.
+  // With a print server or without one, a queue nobody set up is not there, and the answer
+  // says why.
   const platform::PrintQueueState state =
       platform::GetPrintSystem().Queue("zorvat-test-no-such-queue");
   EXPECT_NE(state.presence, platform::PrintQueueState::Presence::kPresent);

@@ -611,7 +611,8 @@ TEST_F(PrintingRoad, ThePaperOfPrinterSetupIsTheJobs) {
   dialogs_.printAnswers.push_back(ToQueue("lab"));
   ASSERT_TRUE(Command(kPrint));
   ASSERT_EQ(messages_.shown.size(), 1u);
-  EXPECT_TRUE(QString::fromStdString(messages_.shown[0].text).startsWith("lab: the printer has no paper A5"))
+  EXPECT_TRUE(QString::fromStdString(messages_.shown[0].text)
+                  .startsWith("lab: the printer has no paper A5"))
       << messages_.shown[0].text;
   EXPECT_TRUE(system_.handed.empty());
 }
@@ -715,8 +716,7 @@ TEST_F(PrintingRoad, PreviewGivesTheMainWindowBackAsItFoundIt) {
     EXPECT_EQ(QApplication::focusWidget(), view) << "the focus comes back where it was";
     // The menu keys open their menus as before the preview.
     real_input::Type(main, "alt+o", Qt::Key_O, Qt::AltModifier);
-    EXPECT_TRUE(
-        QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000));
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr) << "Alt+O opened no menu";
     EXPECT_EQ(menu->title(), "&Objects");
