@@ -83,6 +83,7 @@ void AviFrameSequence::Close() {
   video_.Close();
   promisedFrames_ = 0;
   held_ = 0;
+  unreadable_ = 0;
   decodedPosition_ = -1;
 }
 
@@ -292,6 +293,8 @@ const CDIB* AviFrameSequence::ReadFrame(int number, bool force) {
   if (number > fsData.frames && number <= promisedFrames_) return nullptr;
   if (number < 1 || number > fsData.frames) number = 1;
   if (!force && number == held_) return &frameDib;
+  // A view repaints the frame it stands on: a picture that failed is not decoded again for that.
+  if (!force && number == unreadable_) return nullptr;
   bool decoded = false;
   if (fields.halfFrameMode == kHalfFrameNone) {
     // A 24-bit picture goes straight into the colour working bitmap, bottom line first: what
@@ -321,9 +324,11 @@ const CDIB* AviFrameSequence::ReadFrame(int number, bool force) {
     // No picture of this frame: whoever reads it learns so, and never gets the picture of
     // another frame in its place. The working bitmap, and the view, keep what they showed.
     held_ = 0;
+    unreadable_ = number;
     return nullptr;
   }
   held_ = number;
+  unreadable_ = 0;
   frameDib.MarkNewImage();
   return &frameDib;
 }

@@ -106,6 +106,7 @@ class AviFrameSequence : public FrameSequence {
   CDIB fullFrame_;  // the last decoded full frame, when reading fields
   int decodedPosition_ = -1;
   int held_ = 0;
+  int unreadable_ = 0;  // the frame last found unreadable, 0 none
   bool decodeFailureShown_ = false;
   std::string scriptName_;
   std::unique_ptr<QTimer> countTimer_;

@@ -214,15 +214,26 @@ TEST_F(Tracking, APolePassingInFrontOfAnObjectStopsTheRunWithItsNameBeforeThePoi
   }
 }
 
+// The frame cannot be read in the tracked video, or in a second video of the document: either
+// way no object of any video gets a point at that frame.
 TEST_F(Tracking, AFrameThatCannotBeReadStopsTheRunUnmatched) {
   ClipVideo* v = AddClip(12);
+  ClipVideo* other = AddClip(12);
   const auto objects = SetObjects(v, algorithm::kSSD);
-  v->unreadable = 8;
-  EXPECT_EQ(CmTracking(doc, track::kToEnd, host), 7);
-  ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_NE(messages.shown[0].text.find("Frame 8 of"), std::string::npos);
-  EXPECT_NE(PointWithValue(Sub(v, objects[0]), 7), nullptr);
-  EXPECT_EQ(PointWithValue(Sub(v, objects[0]), 8), nullptr);
+  for (ClipVideo* unreadable : {v, other}) {
+    SCOPED_TRACE(unreadable == v ? "tracked video" : "second video");
+    for (auto* s : objects)
+      for (int f = 2; f <= 12; ++f) Sub(v, s)->RemoveObject(f);
+    doc.currentFrame = 1;
+    messages.shown.clear();
+    v->unreadable = other->unreadable = -1;
+    unreadable->unreadable = 8;
+    EXPECT_EQ(CmTracking(doc, track::kToEnd, host), 7);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].text.find("Frame 8 of"), std::string::npos);
+    EXPECT_NE(PointWithValue(Sub(v, objects[0]), 7), nullptr);
+    for (auto* s : objects) EXPECT_EQ(PointWithValue(Sub(v, s), 8), nullptr);
+  }
 }
 
 // A real video of the scene, MJPEG: undamaged it is tracked to its end; with one picture's
