@@ -326,8 +326,8 @@ int CmTracking(Document& doc, int command, TrackingHost& host) {
         if (!ownFrames[i]) ownFrames[i] = std::make_unique<Frame>(doc.Sequence(i));
         shown = ownFrames[i].get();
       }
-      readable = LoadPair(*doc.Sequence(i), *shown, n, step, options.alwaysTrackGrayscale,
-                          work[i], depth[i]);
+      readable = LoadPair(*doc.Sequence(i), *shown, n, step, options.alwaysTrackGrayscale, work[i],
+                          depth[i]);
     }
     if (!readable) {
       stop = true;

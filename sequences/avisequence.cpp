@@ -258,9 +258,9 @@ void AviFrameSequence::TakeFrameCount() {
 void AviFrameSequence::ReportDecodeFailure() {
   if (decodeFailureShown_ || !reportsUnreadableFrames) return;
   decodeFailureShown_ = true;
-  ShowErrorMessage(kInternalErrorCaption,
-                   platform::Format("AVI-file: %s\n\nCould not read frame from avi stream!",
-                                    fileName.Path()));
+  ShowErrorMessage(
+      kInternalErrorCaption,
+      platform::Format("AVI-file: %s\n\nCould not read frame from avi stream!", fileName.Path()));
 }
 
 bool AviFrameSequence::Decode(int position) {

@@ -139,8 +139,8 @@ bool AnlWinObjectSequence::LowPass(int code) {
   return smoothed;
 }
 
-AnlWinObjectSequence::ApproximationPlan AnlWinObjectSequence::PlanApproximation(
-    int code, int degree) const {
+AnlWinObjectSequence::ApproximationPlan AnlWinObjectSequence::PlanApproximation(int code,
+                                                                                int degree) const {
   ApproximationPlan plan;
   const int coordinate = PositionCoordinate(code);
   if (coordinate < 0) {

@@ -136,8 +136,8 @@ TEST_F(DaqTest, TheRateIsReadWithADecimalPointOrComma) {
     messages.shown.clear();
     list.Clear();
     const std::string data = dir.Write("rate.daq", "10\n20\n30\n");
-    dir.Write("rate.DQS", std::string("DAQ_SPF: ") + row.word + "\nDAQ_FORMAT: ASCII\n" +
-                              "DAQ_POLARITY: BI\n");
+    dir.Write("rate.DQS",
+              std::string("DAQ_SPF: ") + row.word + "\nDAQ_FORMAT: ASCII\nDAQ_POLARITY: BI\n");
     ImportZeichnen* i = Import(data);
     if (row.samplesPerFrame == 0) {
       EXPECT_EQ(i, nullptr);

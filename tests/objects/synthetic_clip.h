@@ -164,8 +164,8 @@ inline std::pair<double, double> PathAt(int frame, double x0, double y0, double 
 // frames per second encoded with the ffmpeg options given (through a raw file beside it); false
 // when ffmpeg failed.
 template <class FrameOf>
-bool WriteVideo(const std::filesystem::path& video, const Scene& scene, int count,
-                FrameOf frameOf, const std::string& codec) {
+bool WriteVideo(const std::filesystem::path& video, const Scene& scene, int count, FrameOf frameOf,
+                const std::string& codec) {
   const std::filesystem::path raw = video.string() + ".raw";
   {
     std::ofstream out(raw, std::ios::binary);

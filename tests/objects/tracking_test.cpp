@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "base/defaults.h"
@@ -262,9 +262,9 @@ TEST_F(Tracking, AVideoFrameThatCannotBeDecodedStopsTheRunBeforeIt) {
       return at;
     };
     const std::string path = dir.File("walk.avi");
-    ASSERT_TRUE(synth::WriteVideo(path, scene, kFrames,
-                                  [&](int f) { return scene.Render(f, truth(f), f); },
-                                  "-c:v mjpeg -q:v 2"));
+    ASSERT_TRUE(synth::WriteVideo(
+        path, scene, kFrames, [&](int f) { return scene.Render(f, truth(f), f); },
+        "-c:v mjpeg -q:v 2"));
     if (damage == Damage::kPicture) {
       ASSERT_TRUE(videotest::BlankAviPicture(path, kBlanked - 1));
     }
