@@ -18,6 +18,8 @@ inline constexpr int kWindowTooNarrow = 32012;
 inline constexpr int kApproximationFailure = 32016;
 inline constexpr int kNoValuesToApproximate = 32017;
 inline constexpr int kReducePolynomialOrder = 32018;
+// "%s\n\nSequence \"%s\", %s-coordinate. ...": the reason, the sequence and its coordinate.
+inline constexpr int kApproximationOf = 32019;
 inline constexpr int kUndefinedCondition = 32020;  // "Undefined programm condition in module %s"
 inline constexpr int kTooFewToSmooth = 32021;
 inline constexpr int kNoResultant = 32026;

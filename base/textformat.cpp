@@ -198,14 +198,21 @@ TextOutFile::TextOutFile(const std::string& fileName) : name_(fileName) {}
 
 TextOutFile::~TextOutFile() { Close(); }
 
-TextOutFile& TextOutFile::WriteNumber(long double value) {
-  std::string text = platform::FormatFixed(static_cast<double>(value), precision);
+TextOutFile& TextOutFile::Append(std::string number) {
   if (decimal != '.') {
-    std::size_t point = text.find('.');
-    if (point != std::string::npos) text[point] = decimal;
+    std::size_t point = number.find('.');
+    if (point != std::string::npos) number[point] = decimal;
   }
-  text_ += text;
+  text_ += number;
   return *this;
+}
+
+TextOutFile& TextOutFile::WriteNumber(long double value) {
+  return Append(platform::FormatFixed(static_cast<double>(value), precision));
+}
+
+TextOutFile& TextOutFile::WriteValue(long double value) {
+  return Append(platform::FormatKeepingDigits(static_cast<double>(value), precision));
 }
 
 TextOutFile& TextOutFile::WriteDelimiter() {

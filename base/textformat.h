@@ -82,6 +82,10 @@ class TextOutFile : public TextFormat {
 
   // "%.*f" with the precision; a decimal comma replaces the point.
   TextOutFile& WriteNumber(long double value);
+  // A measured value that keeps its digits: at least the precision in significant digits, in
+  // exponent notation where the fixed decimals would lose them (platform::FormatKeepingDigits);
+  // a decimal comma replaces the point.
+  TextOutFile& WriteValue(long double value);
   TextOutFile& WriteDelimiter();
   // Any other text, such as line ends and headers.
   TextOutFile& WriteText(const std::string& text);
@@ -92,6 +96,9 @@ class TextOutFile : public TextFormat {
   const std::string& Error() const { return error_; }
 
  private:
+  // Appends a number's text with the format's decimal character.
+  TextOutFile& Append(std::string number);
+
   std::string name_;
   std::string text_;
   std::string error_;

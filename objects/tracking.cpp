@@ -192,6 +192,50 @@ int LoadWork(FrameSequence& video, Frame& shown, int number, std::uint8_t* buffe
   return 8;
 }
 
+// Reads frames n and n + step into the work buffers (frame n from the last step when it read
+// it); false after the message that names the frame that cannot be read and its file.
+bool LoadPair(FrameSequence& video, Frame& shown, int n, int step, bool grey, WorkFrames& w,
+              int& depth) {
+  int bits = 0;
+  if (w.nextNumber == n) {
+    std::swap(w.thisFrame, w.nextFrame);
+    bits = w.nextBits;
+  } else {
+    bits = LoadWork(video, shown, n, w.thisFrame.get(), grey);
+  }
+  const int bitsNext = bits ? LoadWork(video, shown, n + step, w.nextFrame.get(), grey) : 0;
+  w.nextNumber = bitsNext ? n + step : 0;
+  w.nextBits = bitsNext;
+  if (!bits || !bitsNext) {
+    ErrorMessage(track::kErrorCaption, track::kFrameUnreadable, bits ? n + step : n,
+                 video.GetFileName().c_str());
+    return false;
+  }
+  depth = bits;
+  return true;
+}
+
+// The run names an unreadable frame in its own message: the readers keep theirs meanwhile.
+class QuietReads {
+ public:
+  explicit QuietReads(Document& doc) : doc_(doc) {
+    for (int i = 0; i < doc_.SequenceCount(); ++i) {
+      was_.push_back(doc_.Sequence(i)->reportsUnreadableFrames);
+      doc_.Sequence(i)->reportsUnreadableFrames = false;
+    }
+  }
+  ~QuietReads() {
+    for (int i = 0; i < doc_.SequenceCount() && i < static_cast<int>(was_.size()); ++i)
+      doc_.Sequence(i)->reportsUnreadableFrames = was_[i];
+  }
+  QuietReads(const QuietReads&) = delete;
+  QuietReads& operator=(const QuietReads&) = delete;
+
+ private:
+  Document& doc_;
+  std::vector<bool> was_;
+};
+
 }  // namespace
 
 int MatchObjectGrey(SubObjectSequence& sequence, int algorithm, int frameN,
@@ -260,10 +304,12 @@ int CmTracking(Document& doc, int command, TrackingHost& host) {
     }
   }
   States().clear();
+  const QuietReads quiet(doc);
   if (longRun) host.BeginLongRun();
 
   // Frames of sequences that have no view are prepared here.
   std::vector<std::unique_ptr<Frame>> ownFrames(doc.SequenceCount());
+  std::vector<int> depth(doc.SequenceCount());
   SequenceIterator it(*all, seqmask::kOrdinary);
   std::vector<Job> jobs;
   std::vector<const ResObjectSequence*> owners;
@@ -271,36 +317,29 @@ int CmTracking(Document& doc, int command, TrackingHost& host) {
   int failedFrom = 0;  // the frame the failed step started from
   int n = current;
   while (!(step > 0 ? n >= end : n <= end) && !stop) {
-    bool unreadable = false;
-    for (int i = 0; i < doc.SequenceCount() && !unreadable; ++i) {
-      FrameSequence& video = *doc.Sequence(i);
-      Frame* shown = host.DisplayFrame(video);
+    // Every image sequence's pair is read before any object is matched: a frame that cannot be
+    // read in one of them leaves the step without a point in any.
+    bool readable = true;
+    for (int i = 0; i < doc.SequenceCount() && readable; ++i) {
+      Frame* shown = host.DisplayFrame(*doc.Sequence(i));
       if (!shown) {
-        if (!ownFrames[i]) ownFrames[i] = std::make_unique<Frame>(&video);
+        if (!ownFrames[i]) ownFrames[i] = std::make_unique<Frame>(doc.Sequence(i));
         shown = ownFrames[i].get();
       }
-      WorkFrames& w = work[i];
-      int bits = 0;
-      if (w.nextNumber == n) {
-        std::swap(w.thisFrame, w.nextFrame);
-        bits = w.nextBits;
-      } else {
-        bits = LoadWork(video, *shown, n, w.thisFrame.get(), options.alwaysTrackGrayscale);
-      }
-      const int bitsNext =
-          bits ? LoadWork(video, *shown, n + step, w.nextFrame.get(), options.alwaysTrackGrayscale)
-               : 0;
-      w.nextNumber = bitsNext ? n + step : 0;
-      w.nextBits = bitsNext;
-      if (!bits || !bitsNext) {
-        ErrorMessage(track::kErrorCaption, track::kFrameUnreadable, bits ? n + step : n,
-                     video.GetFileName().c_str());
-        unreadable = true;
-        break;
-      }
+      readable = LoadPair(*doc.Sequence(i), *shown, n, step, options.alwaysTrackGrayscale, work[i],
+                          depth[i]);
+    }
+    if (!readable) {
+      stop = true;
+      failedFrom = n;
+      break;
+    }
+    for (int i = 0; i < doc.SequenceCount(); ++i) {
+      FrameSequence& video = *doc.Sequence(i);
       if (!video.subObjectSequences) continue;
+      WorkFrames& w = work[i];
       const int width = video.Width(), height = video.Height();
-      const int planes = bits == 24 ? 3 : 1;
+      const int planes = depth[i] == 24 ? 3 : 1;
       jobs.clear();
       owners.clear();
       for (ResObjectSequence* s = it.Restart(); s; s = it.Next()) {
@@ -331,12 +370,6 @@ int CmTracking(Document& doc, int command, TrackingHost& host) {
             host.MoveCursorTo(video, p->x, p->y);
         }
       }
-    }
-    if (unreadable) {
-      // The frame pair could not be read: nothing of it is matched.
-      stop = true;
-      failedFrom = n;
-      break;
     }
     doc.RecalcObjectSequences(n + step);
     doc.EvGoToFrame(n + step);

@@ -182,6 +182,32 @@ std::string FormatScientific(double value, int decimals) {
   return FormatWith(std::chars_format::scientific, value, decimals);
 }
 
+namespace {
+
+// The digits of a number's text from its first one that is not 0 on.
+int SignificantDigits(std::string_view text) {
+  int count = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') {
+      if (c == 'e' || c == 'E') break;
+      continue;
+    }
+    if (count > 0 || c != '0') ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+std::string FormatKeepingDigits(double value, int decimals) {
+  decimals = std::max(decimals, 0);
+  if (value == 0.0) return FormatFixed(0.0, decimals);
+  std::string fixed = FormatFixed(value, decimals);
+  const int wanted = std::max(decimals, 1);
+  if (!std::isfinite(value) || SignificantDigits(fixed) >= wanted) return fixed;
+  return FormatScientific(value, wanted - 1);
+}
+
 int ClampToInt(double value, int low, int high) {
   if (!(value >= low)) return low;  // not-a-number too
   if (value >= static_cast<double>(high) + 1.0) return high;

@@ -74,4 +74,11 @@ std::string FormatFixed(double value, int decimals);
 // "%.<decimals>e" in the C locale.
 std::string FormatScientific(double value, int decimals);
 
+// The value with at least max(decimals, 1) significant digits: "%.<decimals>f" where that
+// shows them (1234.5 gives "1234.500" for 3), else exponent notation with that many
+// significant digits (-4.49e-6 gives "-4.49e-06", 0.00135 "1.35e-03"), so that no value other
+// than 0 reads as 0 and none loses its digits to the decimals. 0, also -0, gives "%.<decimals>f"
+// of 0.
+std::string FormatKeepingDigits(double value, int decimals);
+
 }  // namespace platform

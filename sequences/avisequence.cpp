@@ -83,6 +83,7 @@ void AviFrameSequence::Close() {
   video_.Close();
   promisedFrames_ = 0;
   held_ = 0;
+  unreadable_ = 0;
   decodedPosition_ = -1;
 }
 
@@ -255,9 +256,11 @@ void AviFrameSequence::TakeFrameCount() {
 }
 
 void AviFrameSequence::ReportDecodeFailure() {
-  if (decodeFailureShown_) return;
+  if (decodeFailureShown_ || !reportsUnreadableFrames) return;
   decodeFailureShown_ = true;
-  ShowErrorMessage(kInternalErrorCaption, "Could not read frame from avi stream!");
+  ShowErrorMessage(
+      kInternalErrorCaption,
+      platform::Format("AVI-file: %s\n\nCould not read frame from avi stream!", fileName.Path()));
 }
 
 bool AviFrameSequence::Decode(int position) {
@@ -290,6 +293,9 @@ const CDIB* AviFrameSequence::ReadFrame(int number, bool force) {
   if (number > fsData.frames && number <= promisedFrames_) return nullptr;
   if (number < 1 || number > fsData.frames) number = 1;
   if (!force && number == held_) return &frameDib;
+  // A view repaints the frame it stands on: a picture that failed is not decoded again for that.
+  if (!force && number == unreadable_) return nullptr;
+  bool decoded = false;
   if (fields.halfFrameMode == kHalfFrameNone) {
     // A 24-bit picture goes straight into the colour working bitmap, bottom line first: what
     // SetupDIB's copy of 24 into 24 bits would make of it, without the copy.
@@ -300,23 +306,29 @@ const CDIB* AviFrameSequence::ReadFrame(int number, bool force) {
       picture_.directWidth = frameDib.Width();
       picture_.directHeight = frameDib.Height();
     }
-    if (Decode(StreamPosition(number)) && !picture_.direct)
-      SetupDIB(fsData, SourceOf(picture_), frameDib);
+    decoded = Decode(StreamPosition(number));
+    if (decoded && !picture_.direct) SetupDIB(fsData, SourceOf(picture_), frameDib);
     picture_.directBits = nullptr;
   } else {
     const int position = StreamPosition(number);
     const int field = fields.oddFieldFirst ? (number & 1) : ((number - 1) & 1);
-    if (position != decodedPosition_ || force) {
-      if (Decode(position)) {
-        SetupDIB(fsData, SourceOf(picture_), fullFrame_);
-        decodedPosition_ = position;
-      }
+    decoded = position == decodedPosition_ && !force;
+    if (!decoded && Decode(position)) {
+      SetupDIB(fsData, SourceOf(picture_), fullFrame_);
+      decodedPosition_ = position;
+      decoded = true;
     }
-    // When the decode failed the working bitmap keeps the last good picture.
-    if (position == decodedPosition_)
-      SetupHalfframeDIB(fsData, fields.halfFrameMode, fullFrame_, field, frameDib);
+    if (decoded) SetupHalfframeDIB(fsData, fields.halfFrameMode, fullFrame_, field, frameDib);
+  }
+  if (!decoded) {
+    // No picture of this frame: whoever reads it learns so, and never gets the picture of
+    // another frame in its place. The working bitmap, and the view, keep what they showed.
+    held_ = 0;
+    unreadable_ = number;
+    return nullptr;
   }
   held_ = number;
+  unreadable_ = 0;
   frameDib.MarkNewImage();
   return &frameDib;
 }

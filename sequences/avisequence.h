@@ -59,10 +59,12 @@ class AviFrameSequence : public FrameSequence {
   void PollFrameCount();
   void Close() override;
   // Without an open video: "FrameSequence has not been opened!". A frame that cannot be decoded
-  // is reported once per sequence ("Could not read frame from avi stream!"); the working bitmap
-  // then keeps the last good picture. A frame the packets promised and the count found missing
-  // cannot be read (null): work that took the promise for its end (a tracking run) stops there
-  // instead of reading frame 1.
+  // (a damaged picture, a file cut or changed under the program) cannot be read (null); it is
+  // reported once per sequence, naming the file ("AVI-file: %s\n\nCould not read frame from avi
+  // stream!"), unless reportsUnreadableFrames is off, and the working bitmap keeps the last
+  // good picture. A frame the packets promised and the count found missing cannot be read
+  // either: work that took the promise for its end (a tracking run) stops there instead of
+  // reading frame 1.
   const CDIB* ReadFrame(int number, bool force = false) override;
   bool IsCurrentFrame(int number) const override { return number == held_; }
   bool FrameReady(int number) const override;
@@ -104,6 +106,7 @@ class AviFrameSequence : public FrameSequence {
   CDIB fullFrame_;  // the last decoded full frame, when reading fields
   int decodedPosition_ = -1;
   int held_ = 0;
+  int unreadable_ = 0;  // the frame last found unreadable, 0 none
   bool decodeFailureShown_ = false;
   std::string scriptName_;
   std::unique_ptr<QTimer> countTimer_;

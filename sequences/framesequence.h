@@ -99,6 +99,9 @@ class FrameSequence : public Calibration {
   int colorsFound = 0;  // distinct colours the colour reduction found
   ColorPalette displayPalette;
   std::shared_ptr<SubObjectSequences> subObjectSequences;
+  // Whether the reader tells the user itself that a frame cannot be read. Work that names the
+  // frame in its own message (a tracking run) turns it off while it reads.
+  bool reportsUnreadableFrames = true;
   Document* document = nullptr;
   std::int32_t number = 0;  // within the document, 0 until it is set
   QPointer<QObject> view;

@@ -13,6 +13,7 @@
 #include "base/unitsorigin.h"
 #include "objects/resobjseq.h"
 #include "objects/stickfigure.h"
+#include "platform/numbers.h"
 #include "platform/strings.h"
 
 namespace analysis_export {
@@ -135,7 +136,9 @@ void WriteSequence(Document& doc, ResObjectSequence& sequence, const std::vector
     for (const Converted& c : columns) {
       out.WriteDelimiter();
       const float v = i < c.column.values.size() ? c.column.values[i] : kMissingValue;
-      if (v != kMissingValue) out.WriteNumber(c.units.OrdinateToUnit(v));
+      // Each value keeps its digits: a high-speed study in ms has accelerations of
+      // 1e-6 m/ms², which fixed decimals would write as 0.
+      if (v != kMissingValue) out.WriteValue(platform::FloatAsDecimal(c.units.OrdinateToUnit(v)));
     }
     out.WriteText("\n");
   }

@@ -6,9 +6,12 @@
 // sequence one file in the chosen text format, a header line naming the columns, then one line
 // per frame: the frame number and one column per chosen quantity, in the display units the
 // analysis windows show (the values the analysis core computes). A frame without a value leaves
-// its column empty. Quantities of one sequence (positions, their derivatives, resultants, the
-// body-model series) give one column; distances give one column per connection of the sequence,
-// angles one per angle of the stick figure it belongs to.
+// its column empty. Each value keeps its digits: at least the text format's precision in
+// significant digits, in exponent notation where its fixed decimals would lose them (1e-6 m/ms²
+// is never written as 0.000), with the format's decimal character. Quantities of one sequence
+// (positions, their derivatives, resultants, the body-model series) give one column; distances give
+// one column per connection of the sequence, angles one per angle of the stick figure it belongs
+// to.
 
 #include <string>
 #include <vector>

@@ -83,8 +83,17 @@ constexpr double kMinSamplesPerFrame = 1e-6;
 constexpr double kMaxSamplesPerFrame = 1e9;
 
 std::optional<double> SamplesPerFrame(const std::string& word) {
-  if (platform::NumberPrefixLength(word) == 0) return std::nullopt;
-  const double spf = platform::ParseDouble(word);
+  double spf = 0.0;
+  if (word.find(',') != std::string::npos) {
+    // A decimal comma, as the sample lines of the same system have it: the whole word must be
+    // that number, so "2,5" is never cut off at the comma.
+    const std::optional<platform::TypedNumber> n = platform::ReadTypedNumber(word, true);
+    if (!n) return std::nullopt;
+    spf = n->value;
+  } else {
+    if (platform::NumberPrefixLength(word) == 0) return std::nullopt;
+    spf = platform::ParseDouble(word);
+  }
   if (!(spf >= kMinSamplesPerFrame && spf <= kMaxSamplesPerFrame)) return std::nullopt;
   return spf;
 }

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -25,6 +26,7 @@
 #include "analysis/plot/curvelook.h"
 #include "analysis/plot/fadenkreuze.h"
 #include "analysis/plot/seriesdraw.h"
+#include "analysis/series/approximation.h"
 #include "analysis/series/seriesmemory.h"
 #include "analysis/series/seriessummary.h"
 #include "base/document.h"
@@ -125,6 +127,16 @@ class AnlWinObjectSequence : public CurveLook {
   // Least-squares polynomial of the degree over the frames from the first to the last point;
   // false after message 32016/32017 (no values) or 32016/32018 (the fit is not possible).
   bool Approximate(int code, int degree);
+  // The approximation in two steps, so that a window can fit every series before it changes
+  // any: the fit of the coordinate's points, found without changing anything, and its values
+  // written into the series (above the coordinate's maximum clipped to it).
+  struct ApproximationPlan {
+    std::optional<ScaledPolynomial> fit;
+    int first = 0, last = -1;  // the frame indices of the first and the last point
+    int failure = 0;           // 0, or the reason's text: 32017 no values, 32018 no fit
+  };
+  ApproximationPlan PlanApproximation(int code, int degree) const;
+  void ApplyApproximation(int code, const ApproximationPlan& plan);
   // Fills every gap between the first and the last value by a small network trained on its
   // neighbours; progress (may be null) is the abort window. Always true.
   bool InterpolateGaps(int code, const std::string& coordinateName, GapProgress* progress,

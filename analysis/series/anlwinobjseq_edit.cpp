@@ -139,10 +139,14 @@ bool AnlWinObjectSequence::LowPass(int code) {
   return smoothed;
 }
 
-bool AnlWinObjectSequence::Approximate(int code, int degree) {
-  summary_.Drop();
+AnlWinObjectSequence::ApproximationPlan AnlWinObjectSequence::PlanApproximation(int code,
+                                                                                int degree) const {
+  ApproximationPlan plan;
   const int coordinate = PositionCoordinate(code);
-  if (coordinate < 0) return false;
+  if (coordinate < 0) {
+    plan.failure = analysis_ids::kNoValuesToApproximate;
+    return plan;
+  }
   const int n = FrameCount();
   std::vector<double> t, v;
   for (int i = 0; i < n; ++i) {
@@ -152,21 +156,40 @@ bool AnlWinObjectSequence::Approximate(int code, int degree) {
     t.push_back(i);
     v.push_back(value);
   }
-  using namespace analysis_ids;
   if (t.empty()) {
-    ErrorMessage(kApproximationFailure, kNoValuesToApproximate);
-    return false;
+    plan.failure = analysis_ids::kNoValuesToApproximate;
+    return plan;
   }
-  const auto fit = FitPolynomial(t, v, degree, n);
-  if (!fit) {
-    ErrorMessage(kApproximationFailure, kReducePolynomialOrder);
-    return false;
+  plan.fit = FitPolynomial(t, v, degree, n);
+  if (!plan.fit) {
+    plan.failure = analysis_ids::kReducePolynomialOrder;
+    return plan;
   }
+  plan.first = static_cast<int>(t.front());
+  plan.last = static_cast<int>(t.back());
+  return plan;
+}
+
+void AnlWinObjectSequence::ApplyApproximation(int code, const ApproximationPlan& plan) {
+  summary_.Drop();
+  const int coordinate = PositionCoordinate(code);
+  if (coordinate < 0 || !plan.fit) return;
   if (!positionRequested_[coordinate]) GetStatistics(coordinate * 3);
   float* a = Position(coordinate).data();
   const double max = range_.position[coordinate][1];
-  for (int i = static_cast<int>(t.front()); i <= static_cast<int>(t.back()); ++i)
-    a[i] = static_cast<float>(std::min(fit->Evaluate(i), max));
+  for (int i = plan.first; i <= plan.last; ++i)
+    a[i] = static_cast<float>(std::min(plan.fit->Evaluate(i), max));
+}
+
+bool AnlWinObjectSequence::Approximate(int code, int degree) {
+  summary_.Drop();
+  if (PositionCoordinate(code) < 0) return false;
+  const ApproximationPlan plan = PlanApproximation(code, degree);
+  if (plan.failure) {
+    ErrorMessage(analysis_ids::kApproximationFailure, plan.failure);
+    return false;
+  }
+  ApplyApproximation(code, plan);
   return true;
 }
 

@@ -1034,8 +1034,23 @@ void AnlWin::OnApproximate() {
 
 void AnlWin::Approximate(int order) {
   if (entries_.empty()) return;
+  // Every entry and coordinate is fitted before any is changed: one that cannot be approximated
+  // leaves all sequences as they were, never points with an approximated x and no y or z.
+  std::vector<AnlWinObjectSequence::ApproximationPlan> plans;
+  for (int code : {quantity::kX, quantity::kY, quantity::kZ}) {
+    for (const auto& e : entries_) {
+      plans.push_back(e->PlanApproximation(code, order));
+      if (const int failure = plans.back().failure) {
+        ErrorMessage(analysis_ids::kApproximationFailure, analysis_ids::kApproximationOf,
+                     std::string(platform::LoadString(failure)), e->Sequence()->name,
+                     std::string(platform::LoadString(analysis_ids::kFirstQuantityCaption + code)));
+        return;
+      }
+    }
+  }
+  std::size_t next = 0;
   EditSequences([&](AnlWinObjectSequence& e, int code, int) {
-    if (!e.Approximate(code, order)) return false;
+    e.ApplyApproximation(code, plans[next++]);
     e.WerteZurueckschreiben(code);
     return true;
   });

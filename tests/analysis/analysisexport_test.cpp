@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
@@ -101,6 +102,51 @@ TEST_F(AnalysisExport, OneFilePerSequenceWithAHeaderAndOneLinePerFrameInDisplayU
   ASSERT_EQ(hip.size(), kFrames + 1u);
   EXPECT_EQ(hip[0].back(), "Distance [cm] Knee");
   EXPECT_EQ(hip[2][1], "1,00");
+}
+
+// Values far below the format's decimals and far above them, at 3 and 10 decimals, with a
+// decimal point and a decimal comma: each reads back within the precision's relative error, 0
+// stays 0 and a frame without a value stays empty.
+TEST_F(AnalysisExport, EveryValueKeepsItsDigits) {
+  const std::vector<float> x = {1e-9f, -4.49e-6f, 0.00135f, 1234.5f, 0.0f, M};
+  SequenceDocument d(static_cast<int>(x.size()));
+  ResObjectSequence* s = d.Make(x, x);
+  for (const char* decimal : {"POINT", "COMMA"}) {
+    for (int precision : {3, 10}) {
+      SCOPED_TRACE(std::string(decimal) + " " + std::to_string(precision));
+      WriteSettings(platform::Format(
+          "[Zorvatrack]\nDelimeter=SEMICOLON\nFloatingpoint=%s\nFloatingpointPrecision=%d\n",
+          decimal, precision));
+      testutil::TempDir dir("anldigits");
+      platform::RecordingMessageService messages;
+      ASSERT_TRUE(analysis_export::Export(d.doc, dir.Path().string(), {{s, "digits"}},
+                                          {quantity::kX}, UnitsOrigin{}));
+      const auto rows = ReadRows(dir.File("digits"), ';');
+      ASSERT_EQ(rows.size(), x.size() + 1);
+      EXPECT_EQ(rows[0], (std::vector<std::string>{"Frame", "x [mm]"}));
+      const char other = decimal[0] == 'C' ? '.' : ',';
+      const double relative = std::max(0.5 * std::pow(10.0, 1 - precision), 1.2e-7);
+      for (std::size_t i = 0; i < x.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(rows[i + 1].size(), 2u);
+        std::string text = rows[i + 1][1];
+        if (x[i] == M) {
+          EXPECT_EQ(text, "");
+          continue;
+        }
+        EXPECT_EQ(text.find(other), std::string::npos) << text;
+        std::replace(text.begin(), text.end(), ',', '.');
+        std::size_t used = 0;
+        const double read = std::stod(text, &used);
+        EXPECT_EQ(used, text.size()) << text;  // one number, as a spreadsheet reads it
+        if (x[i] == 0.0f) {
+          EXPECT_EQ(read, 0.0) << text;
+        } else {
+          EXPECT_NEAR(read, x[i], std::fabs(x[i]) * relative) << text;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(AnalysisExport, AFileThatCannotBeWrittenIsReportedAndTheOthersAreWritten) {

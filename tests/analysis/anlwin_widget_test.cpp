@@ -24,6 +24,7 @@
 #include "analysis/ui/valuepanes.h"
 #include "analysis_test_util.h"
 #include "platform/message_service.h"
+#include "platform/strings.h"
 
 namespace {
 
@@ -486,6 +487,52 @@ TEST_F(AnlWinWidgets, ApproximationAndGapFillingWriteIntoTheSequences) {
   EXPECT_NEAR(s->ItemAt(10)->x, x10, 0.5);
   EXPECT_NE(s->ItemAt(10)->y, y10);
   EXPECT_TRUE(messages_.shown.empty()) << messages_.shown[0].text;
+}
+
+// Every point of a sequence: frame and coordinates, bit for bit.
+std::vector<std::array<float, 4>> PointsOf(const ResObjectSequence& s) {
+  std::vector<std::array<float, 4>> points;
+  for (int f = 1; f <= kFrames; ++f)
+    if (const ObjectBase* p = s.ItemAt(f)) points.push_back({float(f), p->x, p->y, p->z});
+  return points;
+}
+
+// Degree 2 over three sequences whose third has three points: the first two could be
+// approximated, the third cannot, and nothing changes: no x approximated without its y and z,
+// no point made in the first one's gap. With degree 1 all three are, and the points made in the
+// gap have every coordinate.
+TEST_F(AnlWinWidgets, AFailedApproximationLeavesEveryPointAsItWas) {
+  ResObjectSequence* gapped = data_.sequences[0];
+  ResObjectSequence* few = data_.sequences[2];
+  gapped->RemoveObject(8);
+  gapped->RemoveObject(9);
+  for (int f = 1; f <= kFrames; ++f)
+    if (f != 10 && f != 30 && f != 50) few->RemoveObject(f);
+  AnlWinLayout& l = Open(0);
+  AnlWin* w = l.Window2D();
+  ASSERT_EQ(w->Entries().size(), 3u);
+  std::vector<std::vector<std::array<float, 4>>> before;
+  for (const ResObjectSequence* s : data_.sequences) before.push_back(PointsOf(*s));
+
+  w->Approximate(2);
+  ASSERT_EQ(messages_.shown.size(), 1u);
+  EXPECT_EQ(messages_.shown[0].caption, "Failure in approximation");
+  EXPECT_EQ(messages_.shown[0].text,
+            platform::FormatString(32019, std::string(platform::LoadString(32018)), few->name,
+                                   std::string("x")));
+  for (std::size_t i = 0; i < data_.sequences.size(); ++i)
+    EXPECT_EQ(PointsOf(*data_.sequences[i]), before[i]) << data_.sequences[i]->name;
+
+  messages_.shown.clear();
+  w->Approximate(1);
+  EXPECT_TRUE(messages_.shown.empty()) << messages_.shown[0].text;
+  for (int f : {8, 9}) {
+    const ObjectBase* p = gapped->ItemAt(f);
+    ASSERT_NE(p, nullptr) << f;
+    EXPECT_NE(p->x, kMissingValue);
+    EXPECT_NE(p->y, kMissingValue);
+    EXPECT_NE(p->z, kMissingValue);
+  }
 }
 
 }  // namespace

@@ -122,6 +122,37 @@ TEST_F(DaqTest, BadInputTableDropsTheImportWithItsMessage) {
   }
 }
 
+// The rate as the description writes it: a decimal point or a decimal comma, never a number cut
+// off at the comma; a word that is no number is refused.
+TEST_F(DaqTest, TheRateIsReadWithADecimalPointOrComma) {
+  struct Row {
+    const char* word;
+    double samplesPerFrame;  // 0: refused
+  };
+  const Row rows[] = {{"2.5", 2.5}, {"2,5", 2.5}, {"0,04", 0.04}, {"abc", 0},
+                      {"2,5x", 0},  {"2,,5", 0},  {"-0,5", 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.word);
+    messages.shown.clear();
+    list.Clear();
+    const std::string data = dir.Write("rate.daq", "10\n20\n30\n");
+    dir.Write("rate.DQS",
+              std::string("DAQ_SPF: ") + row.word + "\nDAQ_FORMAT: ASCII\nDAQ_POLARITY: BI\n");
+    ImportZeichnen* i = Import(data);
+    if (row.samplesPerFrame == 0) {
+      EXPECT_EQ(i, nullptr);
+      ASSERT_EQ(messages.shown.size(), 1u);
+      EXPECT_EQ(messages.shown[0].text, Text(daq_ids::kNoAbscissaSizing));
+      continue;
+    }
+    ASSERT_NE(i, nullptr);
+    EXPECT_TRUE(messages.shown.empty()) << Shown()[0];
+    EXPECT_FLOAT_EQ(i->FramesPerSample(), static_cast<float>(1.0 / row.samplesPerFrame));
+    // The third sample lies two samples' time after the first.
+    EXPECT_FLOAT_EQ(i->SampleToFrame(3, 1), static_cast<float>(1.0 + 2.0 / row.samplesPerFrame));
+  }
+}
+
 TEST_F(DaqTest, FilesThatCannotBeOpenedOrChosen) {
   const std::string data = dir.Write("walk.daq", "1\n2\n");
   // No description beside it: the dialog asks; cancel gives 32040.

@@ -25,10 +25,12 @@
 #include "objects_test_util.h"
 #include "platform/busy.h"
 #include "platform/message_service.h"
+#include "sequences/avisequence.h"
 #include "sequences/frame.h"
 #include "sequences/sequences_ids.h"
 #include "sequences/ui/filterdlg.h"
 #include "sequences/ui/gammadlg.h"
+#include "sequences/video_clips.h"
 
 namespace {
 
@@ -367,6 +369,44 @@ TEST_F(ViewWindow, AFrameNotReadyYetIsShownOnceItIs) {
   EXPECT_TRUE(view.DispatchCommand(view::kSetObject));
   EXPECT_EQ(view.Pending(), view::kSetObject) << "the frame shown takes points again";
   view.DispatchCommand(view::kCancel);
+}
+
+// Stepping onto a video frame whose picture cannot be decoded: the view keeps the picture it
+// showed (from either side) and the video says so once, naming its file.
+TEST_F(ViewWindow, AVideoFrameThatCannotBeDecodedKeepsThePictureShown) {
+  SKIP_WITHOUT_FFMPEG();
+  seqtest::TempDir clips;
+  const std::string clip = videotest::MakeClip(clips, "bad.avi", "-c:v mjpeg -q:v 3", 12,
+                                               "testsrc=size=160x120:rate=25");
+  ASSERT_FALSE(clip.empty());
+  ASSERT_TRUE(videotest::BlankAviPicture(clip, 5));  // frame 6
+  auto* avi = new AviFrameSequence(clip, nullptr);
+  ASSERT_TRUE(avi->Open());
+  doc.AddFrameSequence(avi);
+  BildView view(*avi, nullptr);
+  avi->view = &view;
+  view.resize(200, 160);
+  view.show();
+  auto shown = [&] { return view.viewport()->grab().toImage(); };
+  for (const int from : {5, 7, 5}) {
+    SCOPED_TRACE(from);
+    doc.EvGoToFrame(from);
+    const QImage before = shown();
+    doc.EvGoToFrame(6);
+    const QImage kept = shown();
+    EXPECT_EQ(kept, before);
+    EXPECT_EQ(shown(), before) << "a repaint changed the picture";
+    if (from == 7) {
+      EXPECT_TRUE(kept.save(ZORVAT_BUILD_DIR "/view_undecodable_frame.png"));
+    }
+  }
+  doc.EvGoToFrame(5);
+  const QImage fifth = shown();
+  doc.EvGoToFrame(7);
+  EXPECT_NE(shown(), fifth);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text,
+            "AVI-file: " + clip + "\n\nCould not read frame from avi stream!");
 }
 
 TEST_F(ViewWindow, HoldingTheButtonMovesAnObjectAQuickClickDoesNot) {

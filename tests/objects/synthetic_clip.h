@@ -160,11 +160,12 @@ inline std::pair<double, double> PathAt(int frame, double x0, double y0, double 
           y0 + vy * frame + 4 * std::cos(frame * 0.023)};
 }
 
-// Writes count grey frames of the scene's size, frameOf(f) for f = 1..count, as a lossless FFV1
-// video at 25 frames per second (through a raw file beside it); false when ffmpeg failed.
+// Writes count grey frames of the scene's size, frameOf(f) for f = 1..count, as a video at 25
+// frames per second encoded with the ffmpeg options given (through a raw file beside it); false
+// when ffmpeg failed.
 template <class FrameOf>
-bool WriteLosslessVideo(const std::filesystem::path& video, const Scene& scene, int count,
-                        FrameOf frameOf) {
+bool WriteVideo(const std::filesystem::path& video, const Scene& scene, int count, FrameOf frameOf,
+                const std::string& codec) {
   const std::filesystem::path raw = video.string() + ".raw";
   {
     std::ofstream out(raw, std::ios::binary);
@@ -175,11 +176,18 @@ bool WriteLosslessVideo(const std::filesystem::path& video, const Scene& scene, 
   }
   const std::string make = "ffmpeg -loglevel error -y -f rawvideo -pix_fmt gray -s " +
                            std::to_string(scene.width) + "x" + std::to_string(scene.height) +
-                           " -r 25 -i '" + raw.string() + "' -c:v ffv1 '" + video.string() +
+                           " -r 25 -i '" + raw.string() + "' " + codec + " '" + video.string() +
                            "' 2>/dev/null";
   const bool made = std::system(make.c_str()) == 0 && std::filesystem::exists(video);
   std::filesystem::remove(raw);
   return made;
+}
+
+// The same as a lossless FFV1 video.
+template <class FrameOf>
+bool WriteLosslessVideo(const std::filesystem::path& video, const Scene& scene, int count,
+                        FrameOf frameOf) {
+  return WriteVideo(video, scene, count, frameOf, "-c:v ffv1");
 }
 
 // Passes grey frames of width x height (even) through H.264 and back: libx264 with a key frame

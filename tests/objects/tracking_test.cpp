@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <set>
 
@@ -18,6 +19,9 @@
 #include "objects/subobjseq.h"
 #include "objects_test_util.h"
 #include "platform/message_service.h"
+#include "platform/strings.h"
+#include "sequences/avisequence.h"
+#include "sequences/video_clips.h"
 
 namespace {
 
@@ -210,15 +214,111 @@ TEST_F(Tracking, APolePassingInFrontOfAnObjectStopsTheRunWithItsNameBeforeThePoi
   }
 }
 
+// The frame cannot be read in the tracked video, or in a second video of the document: either
+// way no object of any video gets a point at that frame.
 TEST_F(Tracking, AFrameThatCannotBeReadStopsTheRunUnmatched) {
   ClipVideo* v = AddClip(12);
+  ClipVideo* other = AddClip(12);
   const auto objects = SetObjects(v, algorithm::kSSD);
-  v->unreadable = 8;
-  EXPECT_EQ(CmTracking(doc, track::kToEnd, host), 7);
-  ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_NE(messages.shown[0].text.find("Frame 8 of"), std::string::npos);
-  EXPECT_NE(PointWithValue(Sub(v, objects[0]), 7), nullptr);
-  EXPECT_EQ(PointWithValue(Sub(v, objects[0]), 8), nullptr);
+  for (ClipVideo* unreadable : {v, other}) {
+    SCOPED_TRACE(unreadable == v ? "tracked video" : "second video");
+    for (auto* s : objects)
+      for (int f = 2; f <= 12; ++f) Sub(v, s)->RemoveObject(f);
+    doc.currentFrame = 1;
+    messages.shown.clear();
+    v->unreadable = other->unreadable = -1;
+    unreadable->unreadable = 8;
+    EXPECT_EQ(CmTracking(doc, track::kToEnd, host), 7);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].text.find("Frame 8 of"), std::string::npos);
+    EXPECT_NE(PointWithValue(Sub(v, objects[0]), 7), nullptr);
+    for (auto* s : objects) EXPECT_EQ(PointWithValue(Sub(v, s), 8), nullptr);
+  }
+}
+
+// A real video of the scene, MJPEG: undamaged it is tracked to its end; with one picture's
+// bytes overwritten, or cut to half its length while it is open, the run stops before the first
+// frame it cannot read, with one message naming that frame and the file, keeping the points
+// before it and storing none at or after it (never a point on another frame's picture).
+TEST_F(Tracking, AVideoFrameThatCannotBeDecodedStopsTheRunBeforeIt) {
+  SKIP_WITHOUT_FFMPEG();
+  constexpr int kFrames = 40;
+  constexpr int kBlanked = 20;  // the frame whose picture is overwritten
+  enum class Damage { kNone, kPicture, kCut };
+  for (const Damage damage : {Damage::kNone, Damage::kPicture, Damage::kCut}) {
+    SCOPED_TRACE(static_cast<int>(damage));
+    TestDocument video{FileName(dir.File("walk.rsc"))};
+    messages.shown.clear();
+    synth::Scene scene;
+    scene.noise = 2.0;
+    scene.bodies = {{synth::Kind::kTexture, 12, 11},
+                    {synth::Kind::kTexture, 12, 23},
+                    {synth::Kind::kMarker, 3, 0}};
+    scene.backgroundAmplitude = 0.05;
+    const std::vector<std::pair<double, double>> starts = {{70, 70}, {170, 150}, {250, 90}};
+    auto truth = [&](int f) {
+      std::vector<std::pair<double, double>> at;
+      for (auto [x, y] : starts) at.push_back(synth::PathAt(f, x, y, kVx, kVy));
+      return at;
+    };
+    const std::string path = dir.File("walk.avi");
+    ASSERT_TRUE(synth::WriteVideo(
+        path, scene, kFrames, [&](int f) { return scene.Render(f, truth(f), f); },
+        "-c:v mjpeg -q:v 2"));
+    if (damage == Damage::kPicture) {
+      ASSERT_TRUE(videotest::BlankAviPicture(path, kBlanked - 1));
+    }
+    auto* avi = new AviFrameSequence(path, nullptr);
+    ASSERT_TRUE(avi->Open());
+    ASSERT_EQ(avi->Frames(), kFrames);
+    video.AddFrameSequence(avi);
+    if (damage == Damage::kCut)
+      std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+    std::vector<ResObjectSequence*> objects;
+    for (const auto& [x, y] : truth(1)) {
+      ResObjectSequence* s = video.ObjectSequences()->NewSequence(seqflag::kNewSequence);
+      s->algorithm = algorithm::kCrossCorrelation;
+      objdoc::SubsOf(*avi).Find(s->number)->AddPoint(1, x, y);
+      objects.push_back(s);
+    }
+
+    const int reached = CmTracking(video, track::kToEnd, host);
+    EXPECT_EQ(video.CurrentFrame(), reached);
+    switch (damage) {
+      case Damage::kNone:
+        EXPECT_EQ(reached, kFrames);
+        break;
+      case Damage::kPicture:
+        EXPECT_EQ(reached, kBlanked - 1);
+        break;
+      case Damage::kCut:
+        EXPECT_GT(reached, 1);
+        EXPECT_LT(reached, kFrames);
+        break;
+    }
+    if (damage == Damage::kNone) {
+      EXPECT_TRUE(messages.shown.empty()) << messages.shown[0].text;
+    } else {
+      ASSERT_EQ(messages.shown.size(), 1u);
+      EXPECT_EQ(messages.shown[0].caption, "Error in object tracking");
+      EXPECT_EQ(messages.shown[0].text,
+                platform::FormatString(track::kFrameUnreadable, reached + 1, path));
+    }
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+      const SubObjectSequence* sub = objdoc::SubsOf(*avi).Find(objects[i]->number);
+      for (int f = 1; f <= kFrames; ++f) {
+        const ObjectBase* p = PointWithValue(sub, f);
+        if (f > reached) {
+          EXPECT_EQ(p, nullptr) << i << " at " << f;
+          continue;
+        }
+        ASSERT_NE(p, nullptr) << i << " at " << f;
+        // On the object in its own frame, not standing where an earlier picture showed it.
+        EXPECT_LT(std::hypot(p->x - truth(f)[i].first, p->y - truth(f)[i].second), 0.5)
+            << i << " at " << f;
+      }
+    }
+  }
 }
 
 TEST_F(Tracking, TheEnablerNeedsATrackedVisibleObjectWithAPoint) {

@@ -54,6 +54,25 @@ TEST(Numbers, FormattingMatchesPrintfInTheCLocale) {
   EXPECT_EQ(platform::FormatScientific(1500.0, 2), "1.50e+03");
 }
 
+// Fixed decimals where they show the significant digits, exponent notation where they would
+// not; a value other than 0 never reads as 0, and 0 stays the fixed 0.
+TEST(Numbers, FormattingKeepsTheSignificantDigits) {
+  struct Row {
+    double value;
+    int decimals;
+    const char* text;
+  };
+  const Row rows[] = {
+      {1234.5, 3, "1234.500"}, {-4.49e-6, 3, "-4.49e-06"},    {0.00135, 3, "1.35e-03"},
+      {0.135, 3, "0.135"},     {-0.0135, 3, "-1.35e-02"},     {0.0, 3, "0.000"},
+      {-0.0, 3, "0.000"},      {1e-9, 10, "1.000000000e-09"}, {0.5, 0, "5e-01"},
+      {2.5, 0, "2"},           {0.00995, 2, "1.0e-02"},       {0.0995, 2, "0.10"},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(platform::FormatKeepingDigits(row.value, row.decimals), row.text)
+        << row.value << " with " << row.decimals;
+}
+
 // A desktop with a decimal comma must not change how the program's files read or write.
 // A number typed into a dialog field: what each text becomes (its value and the text the field
 // then shows), or that it is refused (no value). Nothing is cut off at a character it does not

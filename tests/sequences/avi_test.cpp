@@ -179,8 +179,10 @@ TEST(AviFrameSequenceTest, TruncatedFileOpensWithTheFramesItHolds) {
   EXPECT_TRUE(messages.shown.empty());
 }
 
-// A damaged frame is reported once; the picture before it stays in the working bitmap.
-TEST(AviFrameSequenceTest, UndecodableFrameIsReportedOnceAndKeepsTheLastPicture) {
+// A damaged frame cannot be read: no picture of another frame is handed out in its place. It is
+// reported once, naming the file; the picture before it stays in the working bitmap. Work that
+// names the frame itself reads it without that message.
+TEST(AviFrameSequenceTest, UndecodableFrameCannotBeReadAndIsReportedOnce) {
   SKIP_WITHOUT_FFMPEG();
   seqtest::TempDir dir;
   std::string clip = videotest::MakeClip(dir, "bad.avi", "-c:v mjpeg -q:v 3", 12);
@@ -191,16 +193,41 @@ TEST(AviFrameSequenceTest, UndecodableFrameIsReportedOnceAndKeepsTheLastPicture)
   AviFrameSequence seq(clip, nullptr);
   ASSERT_TRUE(seq.Open());
   const std::uint64_t fifth = HashBits(*seq.ReadFrame(5));
+  seq.reportsUnreadableFrames = false;
+  EXPECT_EQ(seq.ReadFrame(6), nullptr);
+  EXPECT_TRUE(messages.shown.empty());
+  seq.reportsUnreadableFrames = true;
   for (int pass = 0; pass < 3; ++pass) {
-    const CDIB* bits = seq.ReadFrame(6, true);
-    ASSERT_NE(bits, nullptr);
-    EXPECT_EQ(HashBits(*bits), fifth);
-    seq.ReadFrame(5);
+    EXPECT_EQ(seq.ReadFrame(6, pass == 0), nullptr);
+    EXPECT_FALSE(seq.IsCurrentFrame(6));
+    EXPECT_EQ(HashBits(seq.FrameBitmap()), fifth);
   }
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].caption, "Internal Error:");
-  EXPECT_EQ(messages.shown[0].text, "Could not read frame from avi stream!");
-  EXPECT_NE(HashBits(*seq.ReadFrame(7)), fifth);  // the next frame decodes again
+  EXPECT_EQ(messages.shown[0].text,
+            "AVI-file: " + clip + "\n\nCould not read frame from avi stream!");
+  const CDIB* seventh = seq.ReadFrame(7);  // the next frame decodes again
+  ASSERT_NE(seventh, nullptr);
+  EXPECT_NE(HashBits(*seventh), fifth);
+  EXPECT_TRUE(seq.IsCurrentFrame(7));
+}
+
+// The same in field mode, where a stream frame gives two sequence frames.
+TEST(AviFrameSequenceTest, UndecodableStreamFrameLeavesBothFieldsUnread) {
+  SKIP_WITHOUT_FFMPEG();
+  seqtest::TempDir dir;
+  std::string clip = videotest::MakeClip(dir, "badfields.avi", "-c:v mjpeg -q:v 3", 12);
+  ASSERT_FALSE(clip.empty());
+  ASSERT_TRUE(videotest::BlankAviPicture(clip, 5));  // fields 11 and 12
+  Choices choices([](AviPropertiesModel& m) { m.halfFrameMode = kHalfFrameSimple; });
+  platform::RecordingMessageService messages;
+  AviFrameSequence seq(clip, nullptr);
+  ASSERT_TRUE(seq.Open());
+  ASSERT_NE(seq.ReadFrame(10), nullptr);
+  EXPECT_EQ(seq.ReadFrame(11), nullptr);
+  EXPECT_EQ(seq.ReadFrame(12), nullptr);
+  EXPECT_NE(seq.ReadFrame(13), nullptr);
+  EXPECT_EQ(messages.shown.size(), 1u);
 }
 
 TEST(AviFrameSequenceTest, PaletteClipBecomesColoursOfItsTable) {
