@@ -110,12 +110,16 @@ bool ImportAscii(const TempDir& dir, const std::string& text) {
   return sub && sub->Count() > 1;
 }
 
-// Imports a 2000000-line point file whose line 100 names a frame beyond its 1000-frame video: the
-// 99 points before it stay. True when the import read on past that line.
+constexpr int kLongFileLines = 2'000'000;
+
+// Writes a 2000000-line point file whose line 100 names a frame beyond a 1000-frame video.
+void WriteLongAsciiFaultyAtLine100(const TempDir& dir) {
+  WriteLongPointFile(dir.File("walk.p00"), kLongFileLines, 100, 3 * kLongFileLines);
+}
+
+// Imports that file: the 99 points before line 100 stay. True when the import read on past it.
 bool ImportLongAsciiFaultyAtLine100(const TempDir& dir) {
-  constexpr int kLines = 2'000'000;
   const std::string file = dir.File("walk.p00");
-  WriteLongPointFile(file, kLines, 100, 3 * kLines);
   TestDocument doc(FileName(dir.File("walk.rsc")));
   FrameSequence* video = doc.AddFrameSequence(new TestVideo(dir.File("walk.avi"), 320, 240, 1000));
   ascii::Import(doc, *video, {file});
@@ -144,6 +148,8 @@ struct BadInput {
   std::function<::testing::Matcher<std::string>(const TempDir&)> text;
   // Messages shown: the first is text; a file that gave no point at all also says so.
   std::size_t messages = 1;
+  // Writes a large input before the refusal is timed: only the refusal must be quick.
+  std::function<void(const TempDir&)> prepare = nullptr;
 };
 
 std::function<::testing::Matcher<std::string>(const TempDir&)> Exactly(
@@ -233,7 +239,8 @@ const BadInput kBadInputs[] = {
        return "The file " + dir.File("walk.p00") +
               " holds in line 100 the frame 6000000, which lies outside the frames 0 to 999 of "
               "its video. The lines before it were read.";
-     })},
+     }),
+     1, WriteLongAsciiFaultyAtLine100},
     {"object-sequence file that is no such file",
      [](const TempDir& dir) {
        dir.Write("walk.OS", "not an object-sequence file");
@@ -274,6 +281,7 @@ TEST(HostileFiles, AreRefusedQuicklyAndCheaplyWithAMessageNamingFileAndReason) {
   for (const BadInput& c : kBadInputs) {
     SCOPED_TRACE(c.name);
     TempDir dir("hostile");
+    if (c.prepare) c.prepare(dir);
     platform::RecordingMessageService messages;
     const testutil::PeakMemory peak;
     const auto start = std::chrono::steady_clock::now();
