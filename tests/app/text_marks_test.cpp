@@ -132,8 +132,11 @@ TEST_F(TextMarks, EveryReaderReadsAFileWithTheMarkAsWithout) {
   };
   const Row rows[] = {
       {"description", "walk.dsc",
-       "RESOLUTION: 64x48\r\nFRAMES/S: 25\r\nSEQUENCENAME: Kn\xc3\xb6" "chel\r\n",
-       [&] { return Description(); }, "1 64x48 25 Kn\xc3\xb6" "chel"},
+       "RESOLUTION: 64x48\r\nFRAMES/S: 25\r\nSEQUENCENAME: Kn\xc3\xb6"
+       "chel\r\n",
+       [&] { return Description(); },
+       "1 64x48 25 Kn\xc3\xb6"
+       "chel"},
       {"document file", "walk.rsc",
        "DESCRIPTION: Sprung\r\nSEQUENCES: 1\r\nSEQUENCE_1: walk.avi\r\n",
        [&] { return List("walk.rsc"); }, "walk.avi [Sprung]"},
@@ -172,7 +175,8 @@ TEST_F(TextMarks, EveryReaderReadsAFileWithTheMarkAsWithout) {
 TEST_F(TextMarks, ARewriteKeepsTheMarkAndAddsNone) {
   for (const std::string& mark : {kMark, std::string()}) {
     SCOPED_TRACE(mark.empty() ? "plain" : "marked");
-    const std::string text = "# by hand\r\nDESCRIPTION: Sprung\r\nSEQUENCES: 1\r\nSEQUENCE_1: a.avi\r\n";
+    const std::string text =
+        "# by hand\r\nDESCRIPTION: Sprung\r\nSEQUENCES: 1\r\nSEQUENCE_1: a.avi\r\n";
     Put("walk.rsc", mark + text);
     const FileName document(Path("walk.rsc"));
     FileSnapshot onDisk;
@@ -181,8 +185,9 @@ TEST_F(TextMarks, ARewriteKeepsTheMarkAndAddsNone) {
     ASSERT_TRUE(record);
     record->description = "Weitsprung";
     ASSERT_EQ(WriteDocumentFile(document, *record, onDisk), FileSave::kWritten);
-    EXPECT_EQ(Bytes("walk.rsc"), mark + "# by hand\r\nDESCRIPTION: Weitsprung\r\nSEQUENCES: 1\r\n"
-                                        "SEQUENCE_1: a.avi\r\n");
+    EXPECT_EQ(Bytes("walk.rsc"), mark +
+                                     "# by hand\r\nDESCRIPTION: Weitsprung\r\nSEQUENCES: 1\r\n"
+                                     "SEQUENCE_1: a.avi\r\n");
 
     Put("Zorvat-Player.INI", mark + "[Zorvatrack]\r\nMarkWidth=9\r\n");
     ASSERT_TRUE(g_Profile->WriteInt(key::kSection, key::kMarkWidth, 11));

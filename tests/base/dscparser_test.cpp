@@ -63,7 +63,12 @@ TEST(DSCParser, AValueCutAtItsLimitKeepsItsEncoding) {
       {"UTF-8 cut behind it", "NAME: " + kUe + "\n", 12, kUe, TextEncoding::kUtf8},
       {"UTF-8 with CR LF, cut at the letter's end", "NAME: " + kUe + "\r\n", 12, kUe,
        TextEncoding::kUtf8},
-      {"code page beyond the cut", "NAME: Kn\xc3\xb6" "chel \xe4\n", 6, "Kn\xc3\x83\xc2\xb6" "c",
+      {"code page beyond the cut",
+       "NAME: Kn\xc3\xb6"
+       "chel \xe4\n",
+       6,
+       "Kn\xc3\x83\xc2\xb6"
+       "c",
        TextEncoding::kCp1252},
       {"code page in a comment only", "# M\xfcller\nNAME: " + kUe + "\n", 100, kUe,
        TextEncoding::kCp1252},

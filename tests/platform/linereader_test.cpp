@@ -100,7 +100,7 @@ TEST(LineReader, StartsBehindAUtf8Mark) {
       {"\xef\xbb\xbfRESOLUTION: 64x48\r\nb\n", {"RESOLUTION: 64x48", "b"}},
       {"\xef\xbb\xbf\r\n", {""}},
       {"\xef\xbb\xbf", {}},
-      {"\xef\xbb", {"\xef\xbb"}},  // no whole mark: text
+      {"\xef\xbb", {"\xef\xbb"}},              // no whole mark: text
       {"a\xef\xbb\xbf\n", {"a\xef\xbb\xbf"}},  // only at the start
   };
   for (const auto& c : cases) {
@@ -124,8 +124,8 @@ TEST(LineReader, StartsBehindAUtf8Mark) {
 // says how to save it.
 TEST(LineReader, RefusesUtf16WithAMessageNamingTheFile) {
   testutil::TempDir dir("linereader");
-  for (const std::string& text : {std::string("\xff\xfeR\0E\0S\0\n\0", 10),
-                                  std::string("\xfe\xff\0R\0E\0S\0\n", 10)}) {
+  for (const std::string& text :
+       {std::string("\xff\xfeR\0E\0S\0\n\0", 10), std::string("\xfe\xff\0R\0E\0S\0\n", 10)}) {
     platform::RecordingMessageService messages;
     const std::string path = dir.Write("wide.dsc", text);
     LineReader file(path);

@@ -69,12 +69,16 @@ TEST(TextCodec, LetterCaseBeyondAscii) {
 
 // A UTF-8 text given in pieces that split its characters is checked as the whole text is.
 TEST(TextCodec, Utf8CheckedPieceByPieceAsWhole) {
-  const std::string texts[] = {"Kn\xc3\xb6" "chel \xe2\x80\x93 \xf0\x9f\x98\x80",
-                               "Kn\xf6" "chel",
-                               "ab\xc3",
-                               "\xe2\x80" "a",
-                               "\xed\xa0\x80",
-                               ""};
+  const std::string texts[] = {
+      "Kn\xc3\xb6"
+      "chel \xe2\x80\x93 \xf0\x9f\x98\x80",
+      "Kn\xf6"
+      "chel",
+      "ab\xc3",
+      "\xe2\x80"
+      "a",
+      "\xed\xa0\x80",
+      ""};
   for (const std::string& text : texts) {
     for (std::size_t piece = 1; piece <= 3; ++piece) {
       SCOPED_TRACE(text + " in pieces of " + std::to_string(piece));
