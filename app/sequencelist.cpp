@@ -15,6 +15,7 @@
 #include "platform/numbers.h"
 #include "platform/strings.h"
 #include "platform/textcodec.h"
+#include "platform/textfile.h"
 
 namespace {
 
@@ -213,9 +214,9 @@ std::string EntryText(const WantedLine& w, platform::TextEncoding encoding,
 // wanted (or given twice, which the reader would otherwise take in its place) goes, and new ones
 // follow the last of them. Comments and lines the program does not know stay as they are, and
 // the program's lines are written in the file's encoding.
-std::string MergedText(std::string_view old, const std::vector<WantedLine>& wanted,
-                       const std::string& defaultDescription, std::string* unwritable) {
-  const platform::TextEncoding encoding = platform::EncodingOf(old);
+std::string MergedText(std::string_view old, platform::TextEncoding encoding,
+                       const std::vector<WantedLine>& wanted, const std::string& defaultDescription,
+                       std::string* unwritable) {
   const std::vector<TextLine> lines = LinesWithEnds(old);
   const std::string_view eol =
       !lines.empty() && lines.front().end == "\r\n" ? std::string_view("\r\n") : "\n";
@@ -258,9 +259,15 @@ std::string MergedText(std::string_view old, const std::vector<WantedLine>& want
 std::string DocumentFileText(const FileName& documentFile, const DocumentFileRecord& record,
                              const std::string* replaced, std::string* unwritable) {
   const std::vector<WantedLine> wanted = WantedLines(documentFile, record);
-  if (replaced && !replaced->empty())
-    return MergedText(*replaced, wanted, documentFile.Name(), unwritable);
-  std::string text = "# Zorvatrack generated file " + documentFile.NameExt() + "\n#\n";
+  // A file that began with the UTF-8 mark is UTF-8 and keeps the mark; a UTF-16 one, which no
+  // line of could be read, is replaced whole.
+  const platform::MarkedText old =
+      platform::TakeMark(replaced ? std::string_view(*replaced) : std::string_view());
+  if (!old.text.empty() && old.mark != platform::TextMark::kUtf16)
+    return std::string(old.Mark()) +
+           MergedText(old.text, old.Encoding(), wanted, documentFile.Name(), unwritable);
+  std::string text(old.Mark());
+  text += "# Zorvatrack generated file " + documentFile.NameExt() + "\n#\n";
   for (const WantedLine& w : wanted) text += w.tag + ": " + w.value + "\n";
   return text;
 }

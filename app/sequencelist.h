@@ -51,8 +51,9 @@ struct DocumentFileRecord {
 // the description on one line. Given the text of the file it replaces, that text with the
 // program's lines put in place of the ones it knows; its comments and the lines the program does
 // not know stay as they are, and the lines the program writes take its encoding (the Windows
-// code page when it is no UTF-8). A text that encoding cannot hold is written in UTF-8 and the
-// first such text is kept in *unwritable (when given).
+// code page when it is no UTF-8; UTF-8 after a UTF-8 mark, which the text begins with again). A
+// text that encoding cannot hold is written in UTF-8 and the first such text is kept in
+// *unwritable (when given).
 std::string DocumentFileText(const FileName& documentFile, const DocumentFileRecord& record,
                              const std::string* replaced = nullptr,
                              std::string* unwritable = nullptr);

@@ -1,5 +1,6 @@
 #include "base/dscparser.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -161,16 +162,34 @@ bool DSCParser::GetFloat(std::string_view tag, float& target, float def) {
 
 bool DSCParser::GetString(std::string_view tag, std::string& target, std::size_t size,
                           std::string_view def) {
-  std::size_t limit = size > 0 ? size - 1 : 0;
+  const std::size_t limit = size > 0 ? size - 1 : 0;
   if (!FindTag(tag)) {
-    target = std::string(def.substr(0, limit));
+    target = std::string(platform::CutAtCharacter(def, limit));
     return false;
   }
-  const std::string value = Value(limit);
-  if (platform::EncodingOf(value) == platform::TextEncoding::kCp1252)
-    encoding_ = platform::TextEncoding::kCp1252;
-  target = platform::DecodeText(value);
+  // The encoding is the whole value's, however much of it is kept; a byte more than the limit
+  // shows whether the last character kept is whole.
+  platform::Utf8Check whole;
+  std::string value;
+  in_.ReadLine(value, std::min(limit, std::string::npos - 1) + 1, &whole);
+  if (whole.Valid()) {
+    target = std::string(platform::CutAtCharacter(value, limit));
+  } else {
+    value.resize(std::min(value.size(), limit));
+    target = platform::DecodeText(value, platform::TextEncoding::kCp1252);
+  }
   return true;
+}
+
+platform::TextEncoding DSCParser::Encoding() {
+  if (!encoding_) {
+    platform::Utf8Check whole;
+    if (!in_.HasUtf8Mark() && in_.Rewind())
+      for (std::string nothing; in_.ReadLine(nothing, 0, &whole);) {
+      }
+    encoding_ = whole.Valid() ? platform::TextEncoding::kUtf8 : platform::TextEncoding::kCp1252;
+  }
+  return *encoding_;
 }
 
 bool DSCParser::GetSize(std::string_view tag, int& width, int& height, int def) {

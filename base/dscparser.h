@@ -13,9 +13,11 @@
 // other line. A line whose first visible character is "#" is a comment.
 //
 // Every getter returns true when the tag was found and false otherwise (also when the file could
-// not be opened). A value that is missing or no number after a present tag reads as 0. Values
+// not be opened). A leading UTF-8 byte-order mark is no text (platform/linereader.h); a UTF-16
+// file is not opened. A value that is missing or no number after a present tag reads as 0. Values
 // never reach past the end of their own line.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,13 +46,16 @@ class DSCParser {
   // Missing: target is left unchanged (def is not used).
   bool GetDouble(std::string_view tag, double& target, double def);
   bool GetFloat(std::string_view tag, float& target, float def);
-  // The text up to the line end, cut to size - 1 bytes, trailing blanks kept, as UTF-8: a text
-  // that is no valid UTF-8 was written in the Windows code page (platform::DecodeText).
-  // Missing: target = def cut the same way.
+  // The text up to the line end, trailing blanks kept, as UTF-8: a text that is no valid UTF-8
+  // was written in the Windows code page (platform::DecodeText). The whole text is decoded, then
+  // cut to size - 1 bytes of the file where a character ends, so a cut never changes how the
+  // text reads. Missing: target = def cut the same way.
   bool GetString(std::string_view tag, std::string& target, std::size_t size, std::string_view def);
-  // kCp1252 once a text GetString gave was written in the Windows code page, else kUtf8: the
-  // encoding a rewrite of the file keeps.
-  platform::TextEncoding Encoding() const { return encoding_; }
+  // The encoding a rewrite of the file keeps, decided from the whole file's text: kUtf8 when it
+  // began with the UTF-8 mark or is valid UTF-8, kCp1252 otherwise. Reads the file once.
+  platform::TextEncoding Encoding();
+  // The file began with the UTF-8 mark, which a rewrite keeps.
+  bool HasUtf8Mark() const { return in_.HasUtf8Mark(); }
   // "<int> x <int>" (x or X, blanks allowed around it). Missing: width = height = def.
   // Without the separator the height is def.
   bool GetSize(std::string_view tag, int& width, int& height, int def);
@@ -65,5 +70,5 @@ class DSCParser {
 
   platform::LineReader in_;
   std::string path_;
-  platform::TextEncoding encoding_ = platform::TextEncoding::kUtf8;
+  std::optional<platform::TextEncoding> encoding_;
 };

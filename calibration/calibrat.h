@@ -178,6 +178,8 @@ class Calibration : public Projection {
   // The encoding the calibration data file was read in, which a rewrite keeps (the Windows
   // version reads its names in its code page).
   platform::TextEncoding calibrationDataEncoding = platform::TextEncoding::kUtf8;
+  // The calibration data file began with the UTF-8 mark, which a rewrite keeps.
+  bool calibrationDataMarked = false;
 
   bool Has(uint32_t flag) const { return (flags & flag) != 0; }
   void SetFlag(uint32_t flag, bool on) { flags = on ? (flags | flag) : (flags & ~flag); }

@@ -188,8 +188,10 @@ bool Calibration::ReadCalibrationFile() {
   else
     calibrationDataOnDisk.Take(calibrationFile.Path());
   calibrationDataEncoding = platform::TextEncoding::kUtf8;
+  calibrationDataMarked = false;
   DSCParser parser(calibrationFile.IsNull() ? std::string() : calibrationFile.Path());
   if (!parser.IsOpen()) return false;
+  calibrationDataMarked = parser.HasUtf8Mark();
 
   std::string value;
   const auto fileTag = [&](const char* tag, std::string& path) {

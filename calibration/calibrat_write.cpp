@@ -13,6 +13,7 @@
 #include "calibration/calibration_ids.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
+#include "platform/textfile.h"
 
 namespace {
 
@@ -74,7 +75,8 @@ FileSave Calibration::WriteCalibrationFile() {
   const std::string text = CalibrationDataText();
   const std::string& path = calibrationFile.Path();
   // A file the Windows version wrote keeps its code page, so that it still finds the names.
-  const std::optional<std::string> bytes = platform::EncodeText(text, calibrationDataEncoding);
+  std::optional<std::string> bytes = platform::EncodeText(text, calibrationDataEncoding);
+  if (bytes && calibrationDataMarked) bytes->insert(0, platform::kUtf8Mark);
   if (!bytes) {
     ErrorMessage(calid::kUnwritableTitle, calid::kUnwritableText, path,
                  FirstUnwritableLine(text, calibrationDataEncoding));

@@ -9,6 +9,7 @@
 
 #include "platform/files.h"
 #include "platform/textcodec.h"
+#include "platform/textfile.h"
 
 namespace platform::ini {
 namespace {
@@ -90,7 +91,7 @@ bool IsReadProtected(const std::string& file) {
 std::optional<std::string> ReadValue(const std::string& file, std::string_view section,
                                      std::string_view key) {
   std::string text;
-  if (!ReadWholeFile(file, text)) return std::nullopt;
+  if (!ReadTextFile(file, text)) return std::nullopt;
   auto lines = SplitLines(text);
   Layout at = Locate(lines, section, key);
   if (at.keyLine < 0) return std::nullopt;
@@ -104,7 +105,12 @@ WriteResult WriteValue(const std::string& file, std::string_view section, std::s
   if (IsReadProtected(file)) return WriteResult::kUnreadable;
   if (IsWriteProtected(file)) return WriteResult::kReadOnly;
   std::string text;
-  if (!ReadWholeFile(file, text)) {
+  TextMark mark = TextMark::kNone;
+  if (!ReadTextFile(file, text, &mark)) {
+    if (mark == TextMark::kUtf16) {
+      if (error) *error = Utf16Refusal(file);
+      return WriteResult::kFailed;
+    }
     struct stat st {};
     if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return WriteResult::kUnreadable;
     // a missing file is created
@@ -114,7 +120,7 @@ WriteResult WriteValue(const std::string& file, std::string_view section, std::s
   Layout at = Locate(lines, section, key);
   // A file in the Windows code page gets the value in it where it can hold it, so that the
   // Windows version reads it too; the reader here takes either.
-  const auto encoded = EncodeText(value, EncodingOf(text));
+  const auto encoded = EncodeText(value, MarkedText{mark, text}.Encoding());
   std::string entry = std::string(key) + "=" + (encoded ? *encoded : std::string(value));
   if (at.keyLine >= 0) {
     lines[at.keyLine] = entry;
@@ -125,7 +131,7 @@ WriteResult WriteValue(const std::string& file, std::string_view section, std::s
     lines.push_back("[" + std::string(section) + "]");
     lines.push_back(entry);
   }
-  std::string out;
+  std::string out(MarkedText{mark, text}.Mark());
   for (const auto& line : lines) out += line + eol;
   return WriteFileAtomically(file, out, error) ? WriteResult::kWritten : WriteResult::kFailed;
 }

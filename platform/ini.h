@@ -12,7 +12,8 @@
 namespace platform::ini {
 
 // The value of key in section as UTF-8 (a value in the Windows code page is decoded), or
-// nothing when the file, the section or the key is missing.
+// nothing when the file, the section or the key is missing, and for a UTF-16 file. A leading
+// UTF-8 mark is no text (platform/textfile.h).
 std::optional<std::string> ReadValue(const std::string& file, std::string_view section,
                                      std::string_view key);
 
@@ -24,7 +25,9 @@ enum class WriteResult {
 };
 
 // Sets key in section to value, creating the file, the section and the key when missing. In a
-// file in the Windows code page the value is written in it where it can be.
+// file in the Windows code page the value is written in it where it can be; a file that began
+// with the UTF-8 mark is UTF-8 and begins with it again. A UTF-16 file is left as it is
+// (kFailed, the reason saying how to save it).
 // A symbolic link is followed: the file it leads to is replaced and the link stays a link.
 // On kFailed, *error (when given) holds the reason.
 WriteResult WriteValue(const std::string& file, std::string_view section, std::string_view key,

@@ -9,7 +9,23 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/textcodec.h"
+#include "platform/textfile.h"
+
 namespace platform {
+namespace {
+
+// The mark at the start of the file open as fd; a file that cannot be read there has none.
+TextMark MarkOfFile(int fd) {
+  char head[3];
+  ssize_t n;
+  do {
+    n = ::pread(fd, head, sizeof head, 0);
+  } while (n < 0 && errno == EINTR);
+  return n > 0 ? MarkOf(std::string_view(head, static_cast<std::size_t>(n))) : TextMark::kNone;
+}
+
+}  // namespace
 
 LineReader::LineReader(const std::string& path) {
   // Without O_NONBLOCK, opening a named pipe would wait for a writer; a regular file ignores it.
@@ -21,17 +37,31 @@ LineReader::LineReader(const std::string& path) {
     ::close(fd);
     return;
   }
+  const TextMark mark = MarkOfFile(fd);
+  if (mark == TextMark::kUtf16) {
+    ::close(fd);
+    utf16_ = true;
+    ReportUtf16(path);
+    return;
+  }
   fd_ = fd;
   size_ = static_cast<std::uint64_t>(st.st_size);
+  markLength_ = MarkLength(mark);
   buffer_.resize(kBufferSize);
+  Rewind();
 }
 
 LineReader LineReader::FromText(std::string_view text) {
   LineReader reader;
+  const TextMark mark = MarkOf(text);
+  reader.utf16_ = mark == TextMark::kUtf16;
+  if (reader.utf16_) return reader;
   reader.inMemory_ = true;
+  reader.markLength_ = MarkLength(mark);
   reader.buffer_.assign(text.begin(), text.end());
   reader.end_ = text.size();
   reader.size_ = text.size();
+  reader.Rewind();
   return reader;
 }
 
@@ -45,6 +75,8 @@ LineReader& LineReader::operator=(LineReader&& other) noexcept {
   fd_ = std::exchange(other.fd_, -1);
   inMemory_ = std::exchange(other.inMemory_, false);
   failed_ = other.failed_;
+  utf16_ = other.utf16_;
+  markLength_ = other.markLength_;
   buffer_ = std::move(other.buffer_);
   at_ = std::exchange(other.at_, 0);
   end_ = std::exchange(other.end_, 0);
@@ -87,7 +119,7 @@ std::uint64_t LineReader::LineEnds() const {
   return lineEnds_;
 }
 
-bool LineReader::ReadLine(std::string& line, std::size_t maxKept) {
+bool LineReader::ReadLine(std::string& line, std::size_t maxKept, Utf8Check* whole) {
   line.clear();
   if (AtEnd()) return false;
   LineEnds();  // what was passed before is counted; this line's end is counted below
@@ -101,6 +133,7 @@ bool LineReader::ReadLine(std::string& line, std::size_t maxKept) {
     const std::size_t stretch = newline ? static_cast<std::size_t>(newline - begin) : left;
     const std::size_t room = maxKept - std::min(maxKept, line.size());
     line.append(begin, std::min(stretch, room));
+    if (whole) whole->Add(std::string_view(begin, stretch));
     if (stretch > 0) last = begin[stretch - 1];
     length += stretch;
     at_ += stretch;
@@ -119,15 +152,17 @@ bool LineReader::ReadLine(std::string& line, std::size_t maxKept) {
 
 bool LineReader::Rewind() {
   lineEnds_ = 0;
-  countedTo_ = 0;
   if (inMemory_) {
-    at_ = 0;
+    at_ = countedTo_ = markLength_;
     return true;
   }
+  countedTo_ = 0;
   if (fd_ < 0) return false;
   at_ = end_ = 0;
-  bufferStart_ = 0;
-  failed_ = ::lseek(fd_, 0, SEEK_SET) != 0;
+  // The text starts behind the mark; Position() still counts the file's bytes.
+  const auto start = static_cast<off_t>(markLength_);
+  bufferStart_ = markLength_;
+  failed_ = ::lseek(fd_, start, SEEK_SET) != start;
   return !failed_;
 }
 

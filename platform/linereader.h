@@ -5,6 +5,11 @@
 // (at a faulty line, or when the user stops it) reads no further. It counts the line ends it has
 // passed, reads lines that end in LF or CR LF, and can start again at the top (for readers that
 // look values up anywhere in a file). A reader over text in memory behaves the same.
+//
+// A leading UTF-8 byte-order mark is no text: the reader starts behind it, and starts there
+// again on rewind (its bytes still count in Position()). A file that begins with a UTF-16 mark
+// is not opened: the reader shows the message that names it and says how to save it
+// (platform/textfile.h), and reads nothing.
 
 #include <cstdint>
 #include <string>
@@ -12,6 +17,8 @@
 #include <vector>
 
 namespace platform {
+
+class Utf8Check;
 
 class LineReader {
  public:
@@ -21,7 +28,8 @@ class LineReader {
   LineReader() = default;
   // Opens a regular file (a folder or device is not opened); IsOpen() tells.
   explicit LineReader(const std::string& path);
-  // Reads text held in memory, which the reader copies.
+  // Reads text held in memory, which the reader copies; text that begins with a UTF-16 mark
+  // gives a reader that is not open (and shows nothing).
   static LineReader FromText(std::string_view text);
   ~LineReader();
   LineReader(LineReader&& other) noexcept;
@@ -32,6 +40,10 @@ class LineReader {
   bool IsOpen() const { return fd_ >= 0 || inMemory_; }
   // True after the file could not be read on (the reader then stands at its end).
   bool Failed() const { return failed_; }
+  // The text began with the UTF-8 mark: it is UTF-8, and a rewrite begins with the mark again.
+  bool HasUtf8Mark() const { return markLength_ > 0; }
+  // The text began with a UTF-16 mark and was refused.
+  bool IsUtf16() const { return utf16_; }
 
   // The next byte (0 to 255) without passing it, -1 at the end.
   int Peek() {
@@ -50,8 +62,10 @@ class LineReader {
   bool AtEnd() { return Peek() < 0; }
 
   // The next line without its line end ("\n", or "\r\n"), of which at most maxKept bytes are
-  // kept: the rest of a longer line is passed over. False at the end of the text.
-  bool ReadLine(std::string& line, std::size_t maxKept = std::string::npos);
+  // kept: the rest of a longer line is passed over. False at the end of the text. whole, when
+  // given, is handed every byte of the line, kept or passed over.
+  bool ReadLine(std::string& line, std::size_t maxKept = std::string::npos,
+                Utf8Check* whole = nullptr);
 
   // Bytes passed so far, and the length of the file when it was opened.
   std::uint64_t Position() const { return bufferStart_ + at_; }
@@ -60,7 +74,7 @@ class LineReader {
   // reading the file once.
   std::uint64_t LineEnds() const;
 
-  // Starts again at the first byte; false when the file cannot be read from there.
+  // Starts again at the first byte of the text; false when the file cannot be read from there.
   bool Rewind();
 
  private:
@@ -71,6 +85,8 @@ class LineReader {
   int fd_ = -1;
   bool inMemory_ = false;
   bool failed_ = false;
+  bool utf16_ = false;
+  std::size_t markLength_ = 0;  // the bytes of the UTF-8 mark the text begins behind
   std::vector<char> buffer_;
   std::size_t at_ = 0;
   std::size_t end_ = 0;

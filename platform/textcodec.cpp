@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -62,6 +63,15 @@ std::pair<char32_t, std::size_t> NextCharacter(std::string_view text, std::size_
   return {c, length};
 }
 
+// The length of the character that lead begins; 0 when it begins none.
+std::size_t LengthFromLead(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
 std::optional<unsigned char> Cp1252Byte(char32_t c) {
   if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<unsigned char>(c);
   for (std::size_t i = 0; i < kHighControls.size(); ++i)
@@ -84,8 +94,10 @@ TextEncoding EncodingOf(std::string_view text) {
   return IsValidUtf8(text) ? TextEncoding::kUtf8 : TextEncoding::kCp1252;
 }
 
-std::string DecodeText(std::string_view text) {
-  if (IsValidUtf8(text)) return std::string(text);
+std::string DecodeText(std::string_view text) { return DecodeText(text, EncodingOf(text)); }
+
+std::string DecodeText(std::string_view text, TextEncoding encoding) {
+  if (encoding == TextEncoding::kUtf8) return std::string(text);
   std::string out;
   out.reserve(text.size() * 2);
   for (char byte : text) AppendUtf8(out, Cp1252Character(static_cast<unsigned char>(byte)));
@@ -105,6 +117,40 @@ std::optional<std::string> EncodeText(std::string_view utf8, TextEncoding encodi
     at += length;
   }
   return out;
+}
+
+std::string_view CutAtCharacter(std::string_view utf8, std::size_t maxBytes) {
+  if (utf8.size() <= maxBytes) return utf8;
+  std::size_t end = maxBytes;
+  // Continuation bytes (10xxxxxx) belong to the character before them.
+  while (end > 0 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) --end;
+  return utf8.substr(0, end);
+}
+
+void Utf8Check::Add(std::string_view piece) {
+  std::size_t at = 0;
+  // A character begun in the last piece is finished first.
+  if (!pending_.empty()) {
+    const std::size_t length = LengthFromLead(static_cast<unsigned char>(pending_[0]));
+    const std::size_t take = std::min(length - pending_.size(), piece.size());
+    pending_.append(piece.substr(0, take));
+    at = take;
+    if (pending_.size() < length) return;
+    valid_ = valid_ && NextCharacter(pending_, 0).second == length;
+    pending_.clear();
+  }
+  while (valid_ && at < piece.size()) {
+    const std::size_t length = LengthFromLead(static_cast<unsigned char>(piece[at]));
+    if (length == 0) {
+      valid_ = false;
+    } else if (at + length > piece.size()) {
+      pending_.assign(piece.substr(at));
+      return;
+    } else {
+      valid_ = NextCharacter(piece, at).second == length;
+      at += length;
+    }
+  }
 }
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {

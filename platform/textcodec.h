@@ -24,6 +24,26 @@ TextEncoding EncodingOf(std::string_view text);
 // text as UTF-8: itself when valid UTF-8, otherwise read as cp1252. The five bytes cp1252 leaves
 // unassigned (0x81, 0x8D, 0x8F, 0x90, 0x9D) become the control characters of the same number.
 std::string DecodeText(std::string_view text);
+// text as UTF-8 read in the given encoding: itself for kUtf8, every byte one character for
+// kCp1252 (for a text whose encoding was decided from more than the text itself).
+std::string DecodeText(std::string_view text, TextEncoding encoding);
+
+// The longest start of the UTF-8 text utf8 that is at most maxBytes long and ends where a
+// character ends: a cut never leaves part of a character.
+std::string_view CutAtCharacter(std::string_view utf8, std::size_t maxBytes);
+
+// Tells whether a text given piece by piece is valid UTF-8 without holding it: a character may
+// be split between two pieces.
+class Utf8Check {
+ public:
+  void Add(std::string_view piece);
+  // Every piece so far was valid UTF-8, and no character is left unfinished.
+  bool Valid() const { return valid_ && pending_.empty(); }
+
+ private:
+  std::string pending_;  // the bytes of a character begun in an earlier piece
+  bool valid_ = true;
+};
 
 // utf8 written in encoding: itself for kUtf8; for kCp1252 the cp1252 bytes, or nothing when a
 // character has no cp1252 byte (or utf8 is no valid UTF-8).

@@ -6,13 +6,13 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <istream>
 #include <vector>
 
 #include "analysis/analysis_ids.h"
 #include "base/filename.h"
 #include "base/messages.h"
 #include "base/profile.h"
+#include "platform/linereader.h"
 #include "platform/numbers.h"
 
 namespace fs = std::filesystem;
@@ -44,14 +44,13 @@ void KeepFolder(int key, const std::string& path) {
   if (g_Profile) g_Profile->WriteString(key::kSection, key, FolderOf(path));
 }
 
-// Moves the stream behind the first occurrence of the key, compared in upper case; false when
-// the stream ends first.
-bool FindKey(std::istream& in, std::string_view key) {
-  in.clear();
-  in.seekg(0);
+// Moves the reader behind the first occurrence of the key, compared in upper case; false when
+// the file ends first.
+bool FindKey(platform::LineReader& in, std::string_view key) {
+  if (!in.Rewind()) return false;
   std::string window;
   window.reserve(key.size() + 1);
-  for (int c; (c = in.get()) != std::char_traits<char>::eof();) {
+  for (int c; (c = in.Get()) >= 0;) {
     window.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
     if (window.size() > key.size()) window.erase(window.begin());
     if (window == key) return true;
@@ -61,14 +60,12 @@ bool FindKey(std::istream& in, std::string_view key) {
 
 // The next white-space-delimited word; a word longer than DaqImport::kMaxWord comes back
 // empty (no value the reader knows is that long).
-std::string ReadWord(std::istream& in) {
-  int c = in.get();
-  while (c != std::char_traits<char>::eof() && std::isspace(static_cast<unsigned char>(c)))
-    c = in.get();
+std::string ReadWord(platform::LineReader& in) {
+  int c = in.Get();
+  while (c >= 0 && std::isspace(static_cast<unsigned char>(c))) c = in.Get();
   std::string word;
   bool tooLong = false;
-  for (; c != std::char_traits<char>::eof() && !std::isspace(static_cast<unsigned char>(c));
-       c = in.get()) {
+  for (; c >= 0 && !std::isspace(static_cast<unsigned char>(c)); c = in.Get()) {
     if (word.size() < DaqImport::kMaxWord)
       word.push_back(static_cast<char>(c));
     else
@@ -105,12 +102,12 @@ bool IsSpace(int c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 // but not returned.
 class ValueLines {
  public:
-  explicit ValueLines(std::istream& in) : in_(in) {}
+  explicit ValueLines(platform::LineReader& in) : in_(in) {}
 
   // The next line that holds more than white space; false at the end of the file.
   bool Next() {
     blanks_ = 0;
-    for (int c = in_.peek(); c != std::char_traits<char>::eof(); c = in_.peek()) {
+    for (int c = in_.Peek(); c >= 0; c = in_.Peek()) {
       ++number_;
       if (ReadOne()) return true;
       if (blanks_++ == 0) firstBlank_ = number_;
@@ -130,9 +127,9 @@ class ValueLines {
   bool ReadOne() {
     text_.clear();
     more_ = false;
-    int c = in_.get();
-    while (c != std::char_traits<char>::eof() && c != '\n' && IsSpace(c)) c = in_.get();
-    for (; c != std::char_traits<char>::eof() && c != '\n'; c = in_.get()) {
+    int c = in_.Get();
+    while (c >= 0 && c != '\n' && IsSpace(c)) c = in_.Get();
+    for (; c >= 0 && c != '\n'; c = in_.Get()) {
       if (text_.size() < kMaxLine)
         text_.push_back(static_cast<char>(c));
       else if (!IsSpace(c))
@@ -141,7 +138,7 @@ class ValueLines {
     return !text_.empty();
   }
 
-  std::istream& in_;
+  platform::LineReader& in_;
   std::string text_;
   bool more_ = false;
   std::int64_t number_ = 0;
@@ -177,6 +174,27 @@ bool IsFloat(double v) { return std::fabs(v) < FLT_MAX; }
 void DaqImport::Fail(int textId, const std::string& path) {
   dataPath_.clear();
   ErrorMessage(analysis_ids::kDisplayFailure, textId, path);
+}
+
+double DaqImport::Dropped() {
+  dataPath_.clear();
+  return 1.0;
+}
+
+std::ifstream DaqImport::OpenBinary() {
+  std::ifstream in(dataPath_, std::ios::binary);
+  if (!in.is_open()) Fail(daq_ids::kCannotOpen, std::string(dataPath_));
+  return in;
+}
+
+platform::LineReader DaqImport::OpenText() {
+  platform::LineReader in(dataPath_);
+  // A UTF-16 file was refused with its own message.
+  if (in.IsUtf16())
+    dataPath_.clear();
+  else if (!in.IsOpen())
+    Fail(daq_ids::kCannotOpen, std::string(dataPath_));
+  return in;
 }
 
 void DaqImport::ChooseDataFile(DaqFileDialogs& dialogs) {
@@ -222,12 +240,14 @@ std::optional<std::string> DaqImport::FindDescriptionBeside(const std::string& d
 }
 
 double DaqImport::ReadDescription(DaqFileDialogs& dialogs) {
-  std::ifstream in;
+  platform::LineReader in;
   if (std::optional<std::string> beside = FindDescriptionBeside(dataPath_)) {
     descriptionPath_ = *beside;
-    in.open(descriptionPath_, std::ios::binary);
+    in = platform::LineReader(descriptionPath_);
   }
-  if (!in.is_open()) {
+  // A UTF-16 description was refused with its message: another is not asked for.
+  if (in.IsUtf16()) return Dropped();
+  if (!in.IsOpen()) {
     std::optional<std::string> chosen =
         dialogs.ChooseDescriptionFile(ProfileFolder(key::kInitialImportdataDescrPath));
     if (!chosen || chosen->empty()) {
@@ -237,8 +257,9 @@ double DaqImport::ReadDescription(DaqFileDialogs& dialogs) {
     }
     descriptionPath_ = *chosen;
     KeepFolder(key::kInitialImportdataDescrPath, descriptionPath_);
-    in.open(descriptionPath_, std::ios::binary);
-    if (!in.is_open()) {
+    in = platform::LineReader(descriptionPath_);
+    if (in.IsUtf16()) return Dropped();
+    if (!in.IsOpen()) {
       Fail(daq_ids::kCannotOpen, descriptionPath_);
       return 1.0;
     }
@@ -246,7 +267,7 @@ double DaqImport::ReadDescription(DaqFileDialogs& dialogs) {
   return ReadHeader(in);
 }
 
-double DaqImport::ReadHeader(std::istream& in) {
+double DaqImport::ReadHeader(platform::LineReader& in) {
   if (!FindKey(in, kRate.key)) {
     Fail(kRate.missingText, descriptionPath_);
     return 1.0;
@@ -281,12 +302,8 @@ double DaqImport::ReadHeader(std::istream& in) {
 }
 
 int DaqImport::CountValues() {
-  std::ifstream in(dataPath_, std::ios::binary);
-  if (!in.is_open()) {
-    Fail(daq_ids::kCannotOpen, std::string(dataPath_));
-    return 0;
-  }
   if (format_ == kBinary) {
+    if (!OpenBinary().is_open()) return 0;
     std::error_code error;
     const std::uintmax_t size = fs::file_size(dataPath_, error);
     const std::uintmax_t count = error ? 0 : size / 2;
@@ -298,6 +315,8 @@ int DaqImport::CountValues() {
                  static_cast<long long>(count), static_cast<long long>(kMaxSamples));
     return 0;
   }
+  platform::LineReader in = OpenText();
+  if (!in.IsOpen()) return 0;
   // A text file is counted no further than the limit: counting on would only cost time.
   std::int64_t count = 0;
   ValueLines lines(in);
@@ -311,13 +330,10 @@ int DaqImport::CountValues() {
 }
 
 int DaqImport::ReadValues(float* values, int count) {
-  std::ifstream in(dataPath_, std::ios::binary);
-  if (!in.is_open()) {
-    Fail(daq_ids::kCannotOpen, std::string(dataPath_));
-    return 0;
-  }
   int read = 0;
   if (format_ == kBinary) {
+    std::ifstream in = OpenBinary();
+    if (!in.is_open()) return 0;
     std::vector<unsigned char> bytes;
     while (read < count) {
       const int n = static_cast<int>(std::min<std::size_t>(count - read, kBinaryChunk));
@@ -333,6 +349,8 @@ int DaqImport::ReadValues(float* values, int count) {
       if (got < n) break;
     }
   } else {
+    platform::LineReader in = OpenText();
+    if (!in.IsOpen()) return 0;
     lineReport_ = {};
     ValueLines lines(in);
     while (read < count && lines.Next()) {

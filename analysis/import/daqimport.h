@@ -15,6 +15,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/linereader.h"
+
 // The file choices of an import, answered by the open dialogs of the program (analysis/ui) or by
 // a test. Each returns the chosen path, or none when the user cancelled.
 class DaqFileDialogs {
@@ -90,7 +92,7 @@ class DaqImport {
   double ReadDescription(DaqFileDialogs& dialogs);
   // Reads the three keys of a description; samples per frame, or 1.0 after a failure (a rate
   // that is no positive number is one: 32040).
-  double ReadHeader(std::istream& in);
+  double ReadHeader(platform::LineReader& in);
 
   // The number of samples of the data file; 0 after a failure, which drops the import (a file of
   // more than kMaxSamples samples too).
@@ -120,6 +122,12 @@ class DaqImport {
  protected:
   // Drops the import after a message of caption 32000 with the text and the path.
   void Fail(int textId, const std::string& path);
+  // Drops the import without a message (one was shown); returns the failed rate 1.0.
+  double Dropped();
+  // The data file, open; not open after a failure, which dropped the import (a UTF-16 text file
+  // with its own message).
+  std::ifstream OpenBinary();
+  platform::LineReader OpenText();
 
   int format_ = kAscii;
   bool bipolar_ = false;

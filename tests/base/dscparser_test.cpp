@@ -10,7 +10,8 @@
 namespace {
 
 // Texts written by the Windows version in its code page and texts written here in UTF-8 both
-// read as UTF-8; the parser tells which encoding a rewrite keeps.
+// read as UTF-8; the parser tells which encoding a rewrite keeps, from the whole file before any
+// text of it was read.
 TEST(DSCParser, TextsReadInTheEncodingTheyWereWrittenIn) {
   const struct {
     const char* what;
@@ -37,11 +38,53 @@ TEST(DSCParser, TextsReadInTheEncodingTheyWereWrittenIn) {
     DSCParser p = DSCParser::FromText(c.file);
     int frames = 0;
     EXPECT_TRUE(p.GetInt("FRAMES", frames, 0));
-    EXPECT_EQ(p.Encoding(), platform::TextEncoding::kUtf8);  // numbers tell nothing
+    EXPECT_EQ(p.Encoding(), c.encoding);
     std::string name;
     EXPECT_TRUE(p.GetString("SEQUENCENAME", name, 100, ""));
     EXPECT_EQ(name, c.name);
     EXPECT_EQ(p.Encoding(), c.encoding);
+  }
+}
+
+// A value is decoded whole and then cut where a character ends: a cut never turns UTF-8 into
+// the code page nor the code page into UTF-8, and only the whole file decides its encoding.
+TEST(DSCParser, AValueCutAtItsLimitKeepsItsEncoding) {
+  using platform::TextEncoding;
+  const std::string kUe = "Kniebeuge\xc3\xa4";  // "Kniebeugeä": 11 bytes, the last two one letter
+  const struct {
+    const char* what;
+    std::string file;
+    std::size_t size;
+    std::string value;
+    TextEncoding encoding;
+  } cases[] = {
+      {"UTF-8 cut inside a two-byte letter", "NAME: " + kUe + "\n", 11, "Kniebeuge",
+       TextEncoding::kUtf8},
+      {"UTF-8 cut behind it", "NAME: " + kUe + "\n", 12, kUe, TextEncoding::kUtf8},
+      {"UTF-8 with CR LF, cut at the letter's end", "NAME: " + kUe + "\r\n", 12, kUe,
+       TextEncoding::kUtf8},
+      {"code page beyond the cut",
+       "NAME: Kn\xc3\xb6"
+       "chel \xe4\n",
+       6,
+       "Kn\xc3\x83\xc2\xb6"
+       "c",
+       TextEncoding::kCp1252},
+      {"code page in a comment only", "# M\xfcller\nNAME: " + kUe + "\n", 100, kUe,
+       TextEncoding::kCp1252},
+      {"UTF-8 mark before the code page", "\xef\xbb\xbf# M\xfcller\nNAME: ab\n", 100, "ab",
+       TextEncoding::kUtf8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DSCParser p = DSCParser::FromText(c.file);
+    std::string value;
+    EXPECT_TRUE(p.GetString("NAME", value, c.size, ""));
+    EXPECT_EQ(value, c.value);
+    EXPECT_EQ(p.Encoding(), c.encoding);
+    std::string def;
+    EXPECT_FALSE(p.GetString("MISSING", def, 11, kUe));
+    EXPECT_EQ(def, "Kniebeuge");
   }
 }
 

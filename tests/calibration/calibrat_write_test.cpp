@@ -222,6 +222,31 @@ TEST_F(CalibrationWriteTest, AnotherProgramsChangeIsOverwrittenOnlyWhenTheUserSa
   }
 }
 
+// A data file a Windows editor saved "with BOM" reads as the same record, and its rewrite
+// begins with the mark again; one without the mark gets none.
+TEST_F(CalibrationWriteTest, ARewriteKeepsTheUtf8MarkOfTheFileItRead) {
+  const std::string mark = "\xef\xbb\xbf";
+  for (const bool marked : {true, false}) {
+    SCOPED_TRACE(marked ? "marked" : "plain");
+    const std::string path = dir.File("data/run 1/left.cdc");
+    std::filesystem::remove(path);
+    Calibration written = Calibrated();
+    ASSERT_EQ(written.WriteCalibrationFile(), FileSave::kWritten);
+    std::string text;
+    ASSERT_TRUE(platform::ReadWholeFile(path, text));
+    dir.Write("data/run 1/left.cdc", (marked ? mark : std::string()) + text);
+    Calibration read;
+    read.SetImageSize(1.0, 1.0, 768, 576);
+    read.SetCalibrationFile(path);
+    ExpectSameRecord(read, written);
+    read.camera.sx += 0.5;
+    ASSERT_EQ(read.WriteCalibrationFile(), FileSave::kWritten);
+    ASSERT_TRUE(platform::ReadWholeFile(path, text));
+    EXPECT_EQ(text, (marked ? mark : std::string()) + read.CalibrationDataText());
+  }
+  EXPECT_TRUE(messages.shown.empty());
+}
+
 TEST_F(CalibrationWriteTest, ChangesSinceTheLastReadOrWriteAreTold) {
   Calibration c;
   c.SetImageSize(1.0, 1.0, 768, 576);

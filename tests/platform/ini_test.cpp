@@ -67,6 +67,41 @@ TEST_F(Ini, WindowsCodePageValuesReadRightAndStayInTheirEncoding) {
   EXPECT_EQ(platform::ini::ReadValue(file_, "Zorvatrack", "Other"), "\xc3\xbf\xc2\x81");
 }
 
+// A settings file a Windows editor saved "with BOM" begins with the UTF-8 mark: its first
+// section is read, and a write keeps the mark and writes UTF-8 (even a letter the code page
+// holds). A file without the mark gets none.
+TEST_F(Ini, AUtf8MarkIsNoTextAndARewriteKeepsIt) {
+  const std::string mark = "\xef\xbb\xbf";
+  for (const bool marked : {true, false}) {
+    SCOPED_TRACE(marked ? "marked" : "plain");
+    const std::string before = marked ? mark : std::string();
+    Write(before + "[Zorvatrack]\r\nMarkWidth=9\r\n");
+    EXPECT_EQ(platform::ini::ReadValue(file_, "Zorvatrack", "MarkWidth"), "9");
+    ASSERT_EQ(platform::ini::WriteValue(file_, "Zorvatrack", "Path", "/j\xc3\xbcrgen/"),
+              platform::ini::WriteResult::kWritten);
+    EXPECT_EQ(Read(), before + "[Zorvatrack]\r\nMarkWidth=9\r\nPath=/j\xc3\xbcrgen/\r\n");
+  }
+  // A file of the mark and an empty line holds no section, as an empty line alone.
+  Write(mark + "\n");
+  EXPECT_EQ(platform::ini::ReadValue(file_, "Zorvatrack", "MarkWidth"), std::nullopt);
+  ASSERT_EQ(platform::ini::WriteValue(file_, "Zorvatrack", "X", "1"),
+            platform::ini::WriteResult::kWritten);
+  EXPECT_EQ(Read(), mark + "\n[Zorvatrack]\nX=1\n");
+}
+
+// A UTF-16 settings file is neither read nor written over; the reason says how to save it.
+TEST_F(Ini, AUtf16FileIsLeftAsItIs) {
+  const std::string wide("\xff\xfe[\0Z\0]\0\n\0A\0=\0001\0\n\0", 18);
+  Write(wide);
+  EXPECT_EQ(platform::ini::ReadValue(file_, "Z", "A"), std::nullopt);
+  std::string reason;
+  EXPECT_EQ(platform::ini::WriteValue(file_, "Z", "A", "2", &reason),
+            platform::ini::WriteResult::kFailed);
+  EXPECT_NE(reason.find(file_), std::string::npos);
+  EXPECT_NE(reason.find("UTF-16"), std::string::npos);
+  EXPECT_EQ(Read(), wide);
+}
+
 TEST_F(Ini, WriteCreatesFileAndSection) {
   ASSERT_EQ(platform::ini::WriteValue(file_, "Zorvatrack", "X", "1"),
             platform::ini::WriteResult::kWritten);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/temp_dir.h"
+#include "platform/message_service.h"
 
 namespace {
 
@@ -85,6 +86,62 @@ TEST(LineReader, CountsLineEndsAndPositionAcrossBlocksAndAfterRewind) {
   EXPECT_EQ(in.Peek(), '\n');
   in.Advance();
   EXPECT_EQ(in.LineEnds(), 1u);
+}
+
+// A leading UTF-8 mark is no text: lines, rewinds and counts start behind it, in a file and in
+// memory alike, while Position() still counts the file's bytes.
+TEST(LineReader, StartsBehindAUtf8Mark) {
+  testutil::TempDir dir("linereader");
+  using V = std::vector<std::string>;
+  const struct {
+    std::string text;
+    V lines;
+  } cases[] = {
+      {"\xef\xbb\xbfRESOLUTION: 64x48\r\nb\n", {"RESOLUTION: 64x48", "b"}},
+      {"\xef\xbb\xbf\r\n", {""}},
+      {"\xef\xbb\xbf", {}},
+      {"\xef\xbb", {"\xef\xbb"}},              // no whole mark: text
+      {"a\xef\xbb\xbf\n", {"a\xef\xbb\xbf"}},  // only at the start
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const bool marked = c.text.rfind("\xef\xbb\xbf", 0) == 0;
+    LineReader file(dir.Write("m.txt", c.text));
+    LineReader memory = LineReader::FromText(c.text);
+    for (LineReader* in : {&file, &memory}) {
+      ASSERT_TRUE(in->IsOpen());
+      EXPECT_EQ(in->HasUtf8Mark(), marked);
+      EXPECT_EQ(Lines(*in), c.lines);
+      EXPECT_EQ(in->Position(), c.text.size());
+      ASSERT_TRUE(in->Rewind());
+      EXPECT_EQ(in->Position(), marked ? 3u : 0u);
+      EXPECT_EQ(Lines(*in), c.lines);
+    }
+  }
+}
+
+// A UTF-16 file holds two bytes a character: it is not opened, and the message names it and
+// says how to save it.
+TEST(LineReader, RefusesUtf16WithAMessageNamingTheFile) {
+  testutil::TempDir dir("linereader");
+  for (const std::string& text :
+       {std::string("\xff\xfeR\0E\0S\0\n\0", 10), std::string("\xfe\xff\0R\0E\0S\0\n", 10)}) {
+    platform::RecordingMessageService messages;
+    const std::string path = dir.Write("wide.dsc", text);
+    LineReader file(path);
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_TRUE(file.IsUtf16());
+    std::string line;
+    EXPECT_FALSE(file.ReadLine(line));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].text.find(path), std::string::npos);
+    EXPECT_NE(messages.shown[0].text.find("UTF-8"), std::string::npos);
+    EXPECT_NE(messages.shown[0].text.find("Windows code page"), std::string::npos);
+    LineReader memory = LineReader::FromText(text);
+    EXPECT_FALSE(memory.IsOpen());
+    EXPECT_FALSE(memory.ReadLine(line));
+    EXPECT_EQ(messages.shown.size(), 1u);  // text in memory has no file to name
+  }
 }
 
 // None of these waits or reads: a named pipe without a writer would otherwise block for ever.

@@ -67,4 +67,32 @@ TEST(TextCodec, LetterCaseBeyondAscii) {
   EXPECT_FALSE(platform::EqualIgnoringCase("a.avi", "a.avi "));
 }
 
+// A UTF-8 text given in pieces that split its characters is checked as the whole text is.
+TEST(TextCodec, Utf8CheckedPieceByPieceAsWhole) {
+  const std::string texts[] = {
+      "Kn\xc3\xb6"
+      "chel \xe2\x80\x93 \xf0\x9f\x98\x80",
+      "Kn\xf6"
+      "chel",
+      "ab\xc3",
+      "\xe2\x80"
+      "a",
+      "\xed\xa0\x80",
+      ""};
+  for (const std::string& text : texts) {
+    for (std::size_t piece = 1; piece <= 3; ++piece) {
+      SCOPED_TRACE(text + " in pieces of " + std::to_string(piece));
+      platform::Utf8Check check;
+      for (std::size_t at = 0; at < text.size(); at += piece) check.Add(text.substr(at, piece));
+      EXPECT_EQ(check.Valid(), platform::IsValidUtf8(text));
+    }
+  }
+}
+
+TEST(TextCodec, CutsOnlyWhereACharacterEnds) {
+  const std::string text = "a\xc3\xa4\xe2\x80\x93";  // a, ä (2 bytes), – (3 bytes)
+  const std::string cuts[] = {"", "a", "a", "a\xc3\xa4", "a\xc3\xa4", "a\xc3\xa4", text, text};
+  for (std::size_t n = 0; n < 8; ++n) EXPECT_EQ(platform::CutAtCharacter(text, n), cuts[n]) << n;
+}
+
 }  // namespace
