@@ -232,7 +232,9 @@ TEST_F(WindowsStudy, AVideoNameEndingInBlanksOrADotFindsItsFileAndIsWrittenBack)
   const struct {
     const char* value;
     int frames;
-  } rows[] = {{"Video\\walk.avi  \t", 5}, {"Video\\walk.avi.", 5}, {"Video\\WALK.AVI ", 5},
+  } rows[] = {{"Video\\walk.avi  \t", 5},
+              {"Video\\walk.avi.", 5},
+              {"Video\\WALK.AVI ", 5},
               {"Video\\jump.avi ", 3}};
   SetAviPropertiesRunner(nullptr);
   for (const auto& row : rows) {

@@ -168,7 +168,7 @@ TEST(FileName, NameFromAFileStaysOneFileInItsFolder) {
       {"", "_"},
       {std::string("a\0b\nc", 5), "a_b_c"},
       {"Knee/left", "Knee_left"},
-      {"Kn\xc3\xb6" "chel: links...", "Kn\xc3\xb6" "chel: links..."},
+      {"H\xc3\xb6he: links...", "H\xc3\xb6he: links..."},
       {"a..b", "a..b"},
       {"Object 3", "Object 3"},
   };

@@ -463,8 +463,13 @@ TEST(AsciiExport, NamesReadFromFilesWriteOnlyIntoTheChosenFolder) {
   const struct {
     const char *name, *file;
   } rows[] = {
-      {"..\\..\\ESCAPED", "______ESCAPED"}, {"../x", "___x"}, {"/etc/x", "_etc_x"},
-      {"C:\\x", "C__x"}, {".", "_"}, {"..", "__"}, {"....", "____"},
+      {"..\\..\\ESCAPED", "______ESCAPED"},
+      {"../x", "___x"},
+      {"/etc/x", "_etc_x"},
+      {"C:\\x", "C__x"},
+      {".", "_"},
+      {"..", "__"},
+      {"....", "____"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

@@ -140,7 +140,10 @@ TEST(Files, LookupTakesNoneOfSeveralFilesThatFitTheName) {
       {{"WALK.OS", "Walk.os"}, "walk.OS", "", {"WALK.OS", "Walk.os"}},
       {{"WALK.OS", "Walk.os"}, "Walk.os", "Walk.os", {}},
       // Höhe in the code page beside HÖHE in UTF-8, asked as höhe.
-      {{"H\xf6he.dsc", "H\xc3\x96HE.dsc"}, "h\xc3\xb6he.dsc", "", {"H\xc3\x96HE.dsc", "H\xf6he.dsc"}},
+      {{"H\xf6he.dsc", "H\xc3\x96HE.dsc"},
+       "h\xc3\xb6he.dsc",
+       "",
+       {"H\xc3\x96HE.dsc", "H\xf6he.dsc"}},
       {{"H\xf6he.dsc"}, "h\xc3\xb6he.DSC", "H\xf6he.dsc", {}},
       // The name written with a blank at its end fits both spellings without it.
       {{"walk.avi", "WALK.AVI"}, "Walk.avi ", "", {"WALK.AVI", "walk.avi"}},
@@ -169,8 +172,12 @@ TEST(Files, NameEndingInBlanksOrDotsFindsTheFileWithoutThem) {
     const char* asked;
     const char* taken;
   } cases[] = {
-      {"walk.avi  \t", "walk.avi"}, {"walk.avi.", "walk.avi"}, {"walk.avi .. ", "walk.avi"},
-      {"WALK.AVI\t", "walk.avi"},   {"run.avi ", "Run.AVI"},   {"walk.av ", nullptr},
+      {"walk.avi  \t", "walk.avi"},
+      {"walk.avi.", "walk.avi"},
+      {"walk.avi .. ", "walk.avi"},
+      {"WALK.AVI\t", "walk.avi"},
+      {"run.avi ", "Run.AVI"},
+      {"walk.av ", nullptr},
       {"...", nullptr},
   };
   for (const auto& c : cases) {
@@ -194,8 +201,8 @@ TEST(Files, WriteTargetKeyFoldsEveryLettersCaseOnCaseBlindFolders) {
     const char *a, *b;
   } pairs[] = {
       {"KNEE_\xc3\x84.p01", "knee_\xc3\xa4.p01"},  // Ä / ä in UTF-8
-      {"H\xf6he.p01", "H\xc3\x96HE.p01"},           // ö in the code page / Ö in UTF-8
-      {"gro\xc3\x9f.n01", "GRO\xc3\x9f.N01"},       // ß has no capital of its own
+      {"H\xf6he.p01", "H\xc3\x96HE.p01"},          // ö in the code page / Ö in UTF-8
+      {"gro\xc3\x9f.n01", "GRO\xc3\x9f.N01"},      // ß has no capital of its own
   };
   for (const bool caseBlind : {true, false}) {
     platform::writer_faults::TreatAsCaseBlind(caseBlind ? dir.string() : "");
