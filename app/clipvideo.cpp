@@ -166,9 +166,11 @@ bool AppendClipFrame(const FileName& source, float framesPerSecond, const ClipFr
     (void)::ftruncate(fd, whole);
     (void)::fsync(fd);
   }
+  // A clip this call made goes again, but only while its name still leads to that file: another
+  // program's file put in its place stays.
+  if (failure != 0 && !existed) platform::RemoveOwnFile(made, fd);
   ::close(fd);  // the frame's faults were reported by the flush
   if (failure == 0) return true;
   result.frameCount = whole >= 0 ? static_cast<int>(whole / static_cast<off_t>(frameSize)) : 0;
-  if (!existed) ::unlink(made.c_str());  // the file made, not a link of the user's to it
   return fail(failure < 0 ? dscError : platform::WriteFailureMessage(files.bld, failure));
 }

@@ -41,8 +41,11 @@ struct ClipAppend {
 //   (or none), is left as it is; so is a clip holding the most frames a description can count.
 // - A frame file ending in an incomplete frame (a crash, a full disk, a copy stopped halfway)
 //   is first cut back to its last whole frame, so the new frame lands at its place.
+// - A missing frame file is made only as a new file: one that appears under its name between
+//   the check and the open (another program's) is appended to as an existing clip, with the
+//   checks above, and never removed.
 // - The frame is on disk before the description counts it; a frame that cannot be written or
-//   counted is taken off again.
+//   counted is taken off again, and a frame file this call made is removed again.
 // False with a reason in *error when the frame was not added.
 bool AppendClipFrame(const FileName& source, float framesPerSecond, const ClipFrame& frame,
                      ClipAppend& result, std::string* error);

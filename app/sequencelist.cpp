@@ -30,7 +30,12 @@ constexpr std::size_t kValueSize = 1000;
 // A file name in a list may be as long as the system takes one.
 constexpr std::size_t kNameSize = PATH_MAX;
 
-bool HasExt(const FileName& f, const char* ext) { return ::strcasecmp(f.Ext().c_str(), ext) == 0; }
+// The extension of the file the name opens: a name that ends in blanks or dots ("walk.bld ")
+// opens the file without them, as on Windows.
+bool HasExt(const FileName& f, const char* ext) {
+  const FileName opened(platform::WithoutTrailingBlanksAndDots(f.Path()));
+  return ::strcasecmp(opened.Ext().c_str(), ext) == 0;
+}
 
 }  // namespace
 
@@ -112,8 +117,8 @@ struct WantedLine {
 // readers find it ("SPRUNG.BLD" written on Windows for the reader's "sprung.bld").
 bool SameFile(const FileName& a, const FileName& b) {
   if (a == b) return true;
-  const std::string found = platform::FindFileIgnoringCase(a.Path());
-  return !found.empty() && found == platform::FindFileIgnoringCase(b.Path());
+  const std::string found = platform::FindFileIgnoringCase(a.Path()).path;
+  return !found.empty() && found == platform::FindFileIgnoringCase(b.Path()).path;
 }
 
 std::vector<WantedLine> WantedLines(const FileName& documentFile,

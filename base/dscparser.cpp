@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "base/filelookup.h"
 #include "platform/files.h"
 #include "platform/linereader.h"
 #include "platform/numbers.h"
@@ -76,7 +77,7 @@ T ExtractInteger(std::string_view text, std::size_t* used = nullptr) {
 }  // namespace
 
 DSCParser::DSCParser(const std::string& path) {
-  std::string found = platform::FindFileIgnoringCase(path);
+  std::string found = FindFileOrTell(path);
   if (found.empty()) return;
   platform::LineReader in(found);
   if (!in.IsOpen()) return;

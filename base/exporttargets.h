@@ -12,6 +12,12 @@ struct ExportTarget {
   std::string what;  // how a message names it, such as the points of "Knee"
 };
 
+// True, after a message naming the file, when a target lies outside folder (or is the folder):
+// an export writes only into the folder it shows, or a folder below it that a typed name gives.
+// Paths compare as the system reads them ("..", "." and doubled "/" resolved, a path ended at
+// its first zero byte).
+bool ReportOutsideFolder(const std::string& folder, const std::vector<ExportTarget>& targets);
+
 // True, after a message naming both, when two targets are one file, as the writer would write
 // them (platform::WriteTargetKey): the same existing file whatever links or spellings of its
 // folder lead there, or the same name in the same real folder for a file not there yet, without
@@ -23,5 +29,5 @@ bool ReportSharedName(const std::vector<ExportTarget>& targets);
 // keeps them, the default answer); true when none exists or the user answered Yes.
 bool MayReplaceExisting(const std::string& folder, const std::vector<ExportTarget>& targets);
 
-// Both checks in this order: true when the export may write its targets.
+// The three checks in this order: true when the export may write its targets.
 bool MayWriteExport(const std::string& folder, const std::vector<ExportTarget>& targets);

@@ -183,6 +183,22 @@ std::string FileName::ValueRelativeTo(const FileName& base) const {
   return value;
 }
 
+std::string NameAsFileName(std::string_view name) {
+  constexpr char kReplacement = '_';
+  std::string file(name);
+  bool partStart = true;  // at the start of what a system could take as a folder's or file's name
+  for (std::size_t i = 0; i < file.size(); ++i) {
+    char& c = file[i];
+    const bool separator = c == '/' || c == '\\';
+    const bool drive = i == 1 && c == ':' && std::isalpha(static_cast<unsigned char>(file[0]));
+    const bool control = static_cast<unsigned char>(c) < 0x20 || c == '\x7f';
+    const bool leadingDot = c == '.' && partStart;
+    if (separator || drive || control || leadingDot) c = kReplacement;
+    partStart = separator || leadingDot;
+  }
+  return file.empty() ? std::string(1, kReplacement) : file;
+}
+
 bool NameReadsBack(std::string_view path) {
   if (path.find_first_of("\r\n\\") != std::string_view::npos) return false;
   return path.empty() || !std::isspace(static_cast<unsigned char>(path.back()));

@@ -69,6 +69,15 @@ class FileName {
 // in white space (dropped on reading). Names the user chooses for those files are checked.
 bool NameReadsBack(std::string_view path);
 
+// A name of the user's data (a sequence's name, as read from a description, an object-sequence
+// file or typed) as one file name that stays in the folder it is joined to, showing the name as
+// far as a file name can hold it. Each character that could lead elsewhere becomes "_": every
+// "/" and "\" (folder separators here and on Windows), the colon of a drive letter at the
+// start ("C:"), a dot that begins the name or follows a separator (so no "." or "..", and no
+// hidden file), and control characters (a zero byte would end the name early). An empty name
+// is "_". "..\..\ESCAPED" becomes "______ESCAPED", "C:\x" "C__x", "Knee/left" "Knee_left".
+std::string NameAsFileName(std::string_view name);
+
 // A path as written on Windows turned into a POSIX one: "\" becomes "/" and a leading drive
 // letter with its colon is dropped.
 std::string ToPosixPath(std::string_view path);

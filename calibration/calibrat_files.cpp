@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/dscparser.h"
+#include "base/filelookup.h"
 #include "base/messages.h"
 #include "base/savefile.h"
 #include "calibration/calibrat.h"
@@ -50,7 +51,7 @@ std::string TrimRight(std::string s) {
 // The file to open for a name: the name itself, or a file whose name differs only in case.
 std::string ExistingPath(const FileName& name) {
   if (name.IsNull()) return std::string();
-  std::string found = platform::FindFileIgnoringCase(name.Path());
+  std::string found = FindFileOrTell(name.Path());
   return found.empty() ? name.Path() : found;
 }
 

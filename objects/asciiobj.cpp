@@ -8,6 +8,8 @@
 
 #include "base/document.h"
 #include "base/exporttargets.h"
+#include "base/filelookup.h"
+#include "base/filename.h"
 #include "base/messages.h"
 #include "base/savefile.h"
 #include "base/textformat.h"
@@ -155,8 +157,9 @@ bool WriteDescription(const ResObjectSequence& s, const std::string& fileName) {
 
 bool ReadDescription(ResObjectSequence& s, const std::string& fileName) {
   // A points file "RUN.P01" from Windows comes with "RUN.N01".
-  const std::string found = platform::FindFileIgnoringCase(fileName);
-  platform::LineReader in(found.empty() ? fileName : found);
+  const std::string found = FindFileOrTell(fileName);
+  if (found.empty()) return false;
+  platform::LineReader in(found);
   if (!in.IsOpen()) return false;
   std::string name;
   in.ReadLine(name, kMaxDescriptionName);
@@ -173,10 +176,7 @@ bool ReadDescription(ResObjectSequence& s, const std::string& fileName) {
 }
 
 std::string DefaultFileName(const ResObjectSequence& s) {
-  std::string name = s.name;
-  for (char& c : name)
-    if (c == '/') c = '_';
-  return name + TwoDigits(".p", s.number);
+  return NameAsFileName(s.name) + TwoDigits(".p", s.number);
 }
 
 int NumberOfExtension(const std::string& fileName) {

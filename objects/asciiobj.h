@@ -56,8 +56,8 @@ bool WriteDescription(const ResObjectSequence& sequence, const std::string& file
 // false when the file does not open.
 bool ReadDescription(ResObjectSequence& sequence, const std::string& fileName);
 
-// "<name>.p<nn>" with the sequence number in two digits at least; a slash in the name becomes
-// an underscore, so the name stays one file.
+// "<name>.p<nn>" with the sequence number in two digits at least; the name as one file name in
+// the folder (NameAsFileName: a name read from a file never leads the export elsewhere).
 std::string DefaultFileName(const ResObjectSequence& sequence);
 // The number after the extension's dot and first letter ("x.p03" gives 3), -1 when none.
 int NumberOfExtension(const std::string& fileName);

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/document.h"
+#include "base/filelookup.h"
 #include "base/messages.h"
 #include "base/savefile.h"
 #include "objects/bodymodel.h"
@@ -306,9 +307,11 @@ std::string VideoPathWithoutExtension(const FileName& video) {
 }
 
 bool CanOpen(const std::string& path) {
-  const std::string found = platform::FindFileIgnoringCase(path);
-  if (found.empty()) return false;
-  std::ifstream in(found, std::ios::binary);
+  const platform::FileLookup found = platform::FindFileIgnoringCase(path);
+  // Several files of the version's name: it is there, and loading it tells the user of them.
+  if (found.Ambiguous()) return true;
+  if (!found.Found()) return false;
+  std::ifstream in(found.path, std::ios::binary);
   return in.is_open();
 }
 
@@ -509,7 +512,7 @@ bool SubObjectSequences::LoadVersion() {
   ResObjectSequences* all = doc ? doc->ObjectSequences() : nullptr;
   if (!all || !owner_) return false;
   const FileName name = osfile::FileNameOf(owner_->GetFileName(), all->selectedVersion);
-  const std::string found = platform::FindFileIgnoringCase(name.Path());
+  const std::string found = FindFileOrTell(name.Path());
   std::string bytes;
   FileSnapshot read;  // taken from the one read of the file
   if (found.empty() || !read.Read(found, bytes)) {

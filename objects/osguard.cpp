@@ -63,7 +63,9 @@ std::string Describe(const std::string& path, Risk risk, const std::string& byte
 bool VersionTaken(const Document* document, int version) {
   for (int i = 0; i < objdoc::VideoCount(document); ++i) {
     const FileName name = FileNameOf(objdoc::Video(document, i)->GetFileName(), version);
-    if (!platform::FindFileIgnoringCase(name.Path()).empty()) return true;
+    // Several files that match are there all the same.
+    const platform::FileLookup found = platform::FindFileIgnoringCase(name.Path());
+    if (found.Found() || found.Ambiguous()) return true;
   }
   return false;
 }

@@ -3,6 +3,8 @@
 #include "platform/strings.h"
 #include "platform/textcodec.h"
 
+#include <QString>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -328,6 +330,15 @@ int ReplaceContent(int fd, std::string_view bytes) {
   return ::fsync(fd) != 0 ? errno : 0;
 }
 
+// Removes the name in folder only while it names the file own describes: a failed write takes
+// away what it made, never a file another program put there meanwhile.
+bool RemoveIfSame(int folder, const std::string& name, const struct stat& own) {
+  struct stat now {};
+  if (::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (now.st_dev != own.st_dev || now.st_ino != own.st_ino) return false;
+  return ::unlinkat(folder, name.c_str(), 0) == 0;
+}
+
 // The old file must go where the write does not reach. An empty Failure, or the one that stops
 // the save before anything was written; `replaceInPlace` when the new file could not be given
 // what the old one had.
@@ -340,7 +351,9 @@ Failure WriteAndRename(int folder, const std::string& name, std::string_view byt
   if (fd < 0)
     return Failure{errno, errno == EACCES || errno == EPERM ? files_ids::kNoFolderPermission : 0};
   Failure failure;
-  if (old) {
+  struct stat made {};
+  if (::fstat(fd, &made) != 0) failure.error = errno;
+  if (old && !failure) {
     int error = 0;
     const Kept kept = KeepWhoMayUse(fd, oldPath, *old, error);
     if (kept == Kept::kNotHere) replaceInPlace = true;
@@ -351,7 +364,7 @@ Failure WriteAndRename(int folder, const std::string& name, std::string_view byt
   if (!failure && !replaceInPlace && ::renameat(folder, temp.c_str(), folder, name.c_str()) != 0)
     failure.error = errno;
   if (failure || replaceInPlace) {
-    ::unlinkat(folder, temp.c_str(), 0);
+    RemoveIfSame(folder, temp, made);
     return failure;
   }
   // The new name survives a crash once the folder is on disk; the file is in place either way.
@@ -586,34 +599,58 @@ int OpenForAppend(const std::string& path, std::string& made, std::string* error
   if (const Failure failure = FollowLinks(path, file, &refused))
     return refuse(refused.empty() ? path : refused, failure);
   if (SplitPath(file).second.empty()) return refuse(file, Failure{EISDIR});
-  struct stat old {};
-  const bool exists = ::lstat(file.c_str(), &old) == 0;
-  if (!exists && errno != ENOENT) return refuse(file, Failure{errno});
-  // A pipe would block the open or the write; a device or a socket is no file of the user's.
-  if (exists && !S_ISREG(old.st_mode)) return refuse(file, Failure{EISDIR});
-  if (exists && ProtectedByMode(file, old)) {
-    if (error) *error = FormatString(files_ids::kWriteProtected, file);
-    return -1;
+  // A file that appears between the check and the open (another program's, or a link planted
+  // there) is no file of this call's making: it is checked and opened as an existing one. One
+  // that goes away again is made. Each turn needs another program to make or remove the file.
+  constexpr int kTurns = 8;
+  for (int turn = 0; turn < kTurns; ++turn) {
+    struct stat old {};
+    const bool exists = ::lstat(file.c_str(), &old) == 0;
+    if (!exists && errno != ENOENT) return refuse(file, Failure{errno});
+    // A pipe would block the open or the write; a device or a socket is no file of the user's.
+    if (exists && !S_ISREG(old.st_mode)) return refuse(file, Failure{EISDIR});
+    if (exists && ProtectedByMode(file, old)) {
+      if (error) *error = FormatString(files_ids::kWriteProtected, file);
+      return -1;
+    }
+    if (!exists) Reached(writer_faults::Point::kAppendOpen);
+    // No link followed and no wait: what opens is the file just checked, or one made here.
+    const int create = exists ? 0 : O_CREAT | O_EXCL;
+    const int fd = ::open(file.c_str(), O_WRONLY | create | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                          static_cast<mode_t>(mode));
+    if (fd < 0 && errno == (exists ? ENOENT : EEXIST)) continue;
+    // A link or a pipe put there since it was checked.
+    if (fd < 0) return refuse(file, Failure{errno == ELOOP || errno == ENXIO ? EISDIR : errno});
+    struct stat now {};
+    const bool same = ::fstat(fd, &now) == 0 && S_ISREG(now.st_mode) &&
+                      (!exists || (now.st_dev == old.st_dev && now.st_ino == old.st_ino));
+    if (!same) {
+      ::close(fd);
+      return refuse(file, Failure{0, files_ids::kReplacedMeanwhile});
+    }
+    if (!exists) made = file;
+    return fd;
   }
-  // No link followed and no wait: what opens is the file just checked, or a new one.
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                        static_cast<mode_t>(mode));
-  // A link or a pipe put there since it was checked.
-  if (fd < 0) return refuse(file, Failure{errno == ELOOP || errno == ENXIO ? EISDIR : errno});
-  struct stat now {};
-  const bool same = ::fstat(fd, &now) == 0 && S_ISREG(now.st_mode) &&
-                    (!exists || (now.st_dev == old.st_dev && now.st_ino == old.st_ino));
-  if (!same) {
-    ::close(fd);
-    return refuse(file, Failure{0, files_ids::kReplacedMeanwhile});
-  }
-  if (!exists) made = file;
-  return fd;
+  return refuse(file, Failure{0, files_ids::kReplacedMeanwhile});
+}
+
+bool RemoveOwnFile(const std::string& path, int fd) {
+  struct stat own {};
+  return ::fstat(fd, &own) == 0 && RemoveIfSame(AT_FDCWD, path, own);
 }
 
 namespace {
 
 std::string g_caseBlindFolder;  // set by tests
+
+// A name as names compare without regard to case: read as text (a name in the Windows code page
+// as the same name in UTF-8) with every letter's case folded.
+std::string FoldedName(std::string_view name) {
+  const std::string text = DecodeText(name);
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
+      .toCaseFolded()
+      .toStdString();
+}
 
 // True when the file system of the folder does not tell the case of names apart.
 bool IgnoresCase(const std::string& folder) {
@@ -651,8 +688,7 @@ std::string WriteTargetKey(const std::string& path) {
     return "file:" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
   auto [folderPath, name] = SplitPath(file);
   if (::stat(folderPath.c_str(), &st) != 0) return "path:" + file;
-  if (IgnoresCase(folderPath))
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (IgnoresCase(folderPath)) name = FoldedName(name);
   return "new:" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + "/" + name;
 }
 
@@ -749,30 +785,43 @@ std::vector<std::string> SplitLines(std::string_view text) {
   return lines;
 }
 
-std::string FindFileIgnoringCase(const std::string& path) {
-  if (FileExists(path)) return path;
-  std::size_t slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+std::string_view WithoutTrailingBlanksAndDots(std::string_view name) {
+  const std::size_t end = name.find_last_not_of(" \t.");
+  return name.substr(0, end == std::string_view::npos ? 0 : end + 1);
+}
+
+FileLookup FindFileIgnoringCase(const std::string& path) {
+  FileLookup lookup;
+  if (FileExists(path)) {
+    lookup.path = path;
+    return lookup;
+  }
+  const std::size_t slash = path.rfind('/');
+  const std::string prefix = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string folder =
+      slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+  const std::string name = path.substr(prefix.size());
+  const std::string trimmed(WithoutTrailingBlanksAndDots(name));
+  if (!trimmed.empty() && trimmed != name && FileExists(prefix + trimmed)) {
+    lookup.path = prefix + trimmed;
+    return lookup;
+  }
   DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return std::string();
-  // Names compare as text: letters of any script in either case, and a name on disk written in
-  // the Windows code page matches the same name in UTF-8.
-  const std::string wanted = DecodeText(name);
-  std::string found;
-  while (dirent* entry = ::readdir(dir)) {
-    if (EqualIgnoringCase(DecodeText(entry->d_name), wanted)) {
-      std::string candidate = slash == std::string::npos
-                                  ? std::string(entry->d_name)
-                                  : path.substr(0, slash + 1) + entry->d_name;
-      if (FileExists(candidate)) {
-        found = candidate;
-        break;
-      }
-    }
+  if (!dir) return lookup;
+  const std::string wanted = FoldedName(name);
+  const std::string wantedTrimmed = trimmed.empty() ? wanted : FoldedName(trimmed);
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string onDisk = FoldedName(entry->d_name);
+    if ((onDisk == wanted || onDisk == wantedTrimmed) && FileExists(prefix + entry->d_name))
+      lookup.matches.push_back(prefix + entry->d_name);
   }
   ::closedir(dir);
-  return found;
+  // The folder's own order says nothing of which file was meant: one match is taken, several
+  // are listed for the user, in a fixed order.
+  std::sort(lookup.matches.begin(), lookup.matches.end());
+  if (lookup.matches.size() == 1) lookup.path = std::move(lookup.matches.front());
+  if (!lookup.Ambiguous()) lookup.matches.clear();
+  return lookup;
 }
 
 bool FileExists(const std::string& path) {

@@ -21,16 +21,23 @@ bool ReadWholeFile(const std::string& path, std::string& out);
 // Opens the file at path for appending, under the writer's rules: links are followed as
 // WriteFileAtomically follows them, a write-protected file is refused, and only a plain file
 // is opened (a pipe, a device, a socket or a folder of that name is refused at once, without
-// waiting for a reader); a missing file is made with mode less the umask, and made names it
-// then (where it is, links followed; empty when the file existed). The descriptor of the file
-// that was checked, or -1 with *error (when given) naming the file and the cause.
+// waiting for a reader). A missing file is made with mode less the umask, only as a new file:
+// one that appears there between the check and the open is checked and opened as an existing
+// file. made names the file this call made (where it is, links followed; empty when it opened
+// one that was there). The descriptor of the file that was checked, or -1 with *error (when
+// given) naming the file and the cause.
 int OpenForAppend(const std::string& path, std::string& made, std::string* error = nullptr,
                   unsigned mode = 0666);
+
+// Removes the file at path only while it is still the file fd has open (a file this program
+// made): a file another program put under that name meanwhile stays. True when it was removed.
+bool RemoveOwnFile(const std::string& path, int fd);
 
 // A key of the file a write to path reaches: equal for two paths exactly when writing one would
 // write the other. It follows links as the writer does, and compares names of files not made
 // yet in their real folder, without regard to case where that folder's file system does not
-// tell case apart.
+// tell case apart: every letter's case is folded (Unicode case folding), and a name in the
+// Windows code page is taken as the same name in UTF-8, as FindFileIgnoringCase compares them.
 std::string WriteTargetKey(const std::string& path);
 
 // Replaces the file by bytes through a temporary file in the same folder and a rename, so a
@@ -105,11 +112,28 @@ std::optional<FileFacts> ReadWholeFileAndFacts(const std::string& path, std::str
 // kept, an empty text gives no lines.
 std::vector<std::string> SplitLines(std::string_view text);
 
-// The path of an existing file that matches path with its last component compared without
-// regard to case, letters beyond ASCII included (an exact match wins); empty when there is none.
-// A name on disk in the Windows code page matches the same name in UTF-8. Files written on other
-// systems name their companions as "X.DSC" or "x.dsc".
-std::string FindFileIgnoringCase(const std::string& path);
+// What a lookup of a file name found: the file to open, or the files it could not choose from.
+struct FileLookup {
+  std::string path;                  // the file found; empty when none is taken
+  std::vector<std::string> matches;  // several files that match: none of them is taken
+
+  bool Found() const { return !path.empty(); }
+  bool Ambiguous() const { return matches.size() > 1; }
+};
+
+// name as the Windows version's system opens it: without the blanks, tabs and dots it ends in.
+std::string_view WithoutTrailingBlanksAndDots(std::string_view name);
+
+// The existing file path means, as files written on other systems name their files ("X.DSC"
+// for "x.dsc", "walk.avi " for "walk.avi"). In this order, the first that gives a file:
+// 1. path as written;
+// 2. when its last part ends in blanks, tabs or dots, path without them;
+// 3. the files of the folder whose name equals the last part (with or without those endings) in
+//    other letter case (every letter's case folded, letters beyond ASCII included) or in the
+//    other encoding (a name on disk in the Windows code page matches the same name in UTF-8):
+//    one such file is taken; when there are several none is, and matches lists them all.
+// Nothing found: an empty path and no matches.
+FileLookup FindFileIgnoringCase(const std::string& path);
 
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
@@ -148,8 +172,9 @@ enum class Step { kModeChange, kPutBack };
 void FailNext(Step step, int error);
 
 // For tests of a stopped write only: reached is called before every piece written into a file
-// in place, its truncation and its flush (nullptr: nothing is called).
-enum class Point { kWrite, kTruncate, kFlush };
+// in place, its truncation and its flush, and between an append's check of a missing file and
+// its open (nullptr: nothing is called).
+enum class Point { kWrite, kTruncate, kFlush, kAppendOpen };
 using PointReached = void (*)(Point);
 void OnPoint(PointReached reached);
 

@@ -11,6 +11,7 @@
 
 #include "base/application.h"
 #include "base/document.h"
+#include "base/filelookup.h"
 #include "base/messages.h"
 #include "base/profile.h"
 #include "platform/files.h"
@@ -116,7 +117,7 @@ bool AviFrameSequence::OpenVideoChecked() {
   using platform::VideoError;
   Close();
   // A study copied from another system may name "CAM1.AVI" for "cam1.avi".
-  const std::string found = platform::FindFileIgnoringCase(fileName.Path());
+  const std::string found = FindFileOrTell(fileName.Path());
   const std::string path = found.empty() ? fileName.Path() : found;
   VideoError error = video_.Open(path, platform::VideoFile::Indexing::kInBackground);
   // The frame server is for files that cannot be opened; these were, and cannot be decoded.

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <new>
 
+#include "base/filelookup.h"
 #include "base/messages.h"
 #include "platform/files.h"
 #include "sequences/framefilecheck.h"
@@ -64,7 +65,7 @@ bool BldFrameSequence::Open() {
   Close();
   if (!LoadDescription()) return false;
   // Files copied from other systems may spell the extension in capitals.
-  std::string path = platform::FindFileIgnoringCase(fileName.Path());
+  std::string path = FindFileOrTell(fileName.Path());
   if (!path.empty()) fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) {
     ErrorMessage(seqid::kFrameFileErrorCaption, seqid::kFrameFileCannotOpen, fileName.Path());

@@ -23,9 +23,10 @@ float SettingOrOne(int key) {
   return IsPositive(v) ? v : 1.0f;
 }
 
-// The companion of seqPath with the extension ext, as it is spelled on disk when one exists.
+// The companion of seqPath with the extension ext, as it is spelled on disk when one exists. A
+// name that ends in blanks or dots ("walk.bld.") is the file without them, as on Windows.
 std::string Companion(const std::string& seqPath, const char* ext) {
-  FileName name(seqPath);
+  FileName name(platform::WithoutTrailingBlanksAndDots(seqPath));
   name.SetExtension(ext);
   return name.Path();
 }

@@ -8,6 +8,7 @@
 #include <limits>
 #include <new>
 
+#include "base/filelookup.h"
 #include "base/messages.h"
 #include "platform/files.h"
 #include "sequences/sequences_ids.h"
@@ -29,7 +30,7 @@ void RawFrameSequence::Close() {
 
 bool RawFrameSequence::OpenFile() {
   Close();
-  std::string path = platform::FindFileIgnoringCase(fileName.Path());
+  std::string path = FindFileOrTell(fileName.Path());
   if (!path.empty()) fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat st {};
   if (fd_ < 0 || ::fstat(fd_, &st) != 0) {

@@ -8,6 +8,7 @@
 #include "analysis/units.h"
 #include "base/document.h"
 #include "base/exporttargets.h"
+#include "base/filename.h"
 #include "base/savefile.h"
 #include "base/textformat.h"
 #include "base/unitsorigin.h"
@@ -92,9 +93,7 @@ std::string HeaderField(std::string name, char delimiter) {
 }  // namespace
 
 std::string DefaultFileName(const ResObjectSequence& sequence) {
-  std::string name = sequence.name;
-  std::replace(name.begin(), name.end(), '/', '_');
-  return name + platform::Format(".u%02d", sequence.number);
+  return NameAsFileName(sequence.name) + platform::Format(".u%02d", sequence.number);
 }
 
 std::vector<Item> ExportList(Document& doc) {

@@ -29,7 +29,8 @@ namespace analysis_export {
 using Item = ascii::ExportItem;
 
 // The sequences the export offers (ordinary, hidden and centre-of-mass ones) with their default
-// file names: the name with the extension "u<number>" in two digits at least.
+// file names: the name as one file name in the folder (NameAsFileName) with the extension
+// "u<number>" in two digits at least.
 std::vector<Item> ExportList(Document& doc);
 std::string DefaultFileName(const ResObjectSequence& sequence);
 

@@ -23,6 +23,7 @@
 #include "app/sequencelist.h"
 #include "common/other_user.h"
 #include "common/settings_fixture.h"
+#include "platform/files.h"
 #include "platform/message_service.h"
 #include "sequences/bldsequence.h"
 #include "sequences/dib.h"
@@ -498,6 +499,50 @@ TEST_F(ClipVideo, AFullDiskLeavesOnlyWholeFrames) {
     ASSERT_TRUE(AppendValued(source, shape, stored + 1, done, error)) << row.name << ": " << error;
     EXPECT_EQ(done.bytesCut, 0u) << row.name;
     ExpectFramesAtTheirPlaces(names.dsc, stored + 1, std::string(row.name) + ", room again");
+  }
+}
+
+// Another program makes the same clip between the append's check (no clip there) and its open
+// (the writer's test point): the append takes that clip as an existing one, with its checks, and
+// adds its frame after the other's; a frame that cannot be written is taken off again and the
+// other's clip stays whole, never removed as if this append had made it.
+ClipVideoFiles g_otherClip;
+
+void OtherProgramMakesTheClip(platform::writer_faults::Point point) {
+  if (point != platform::writer_faults::Point::kAppendOpen) return;
+  std::ofstream(g_otherClip.bld, std::ios::binary) << std::string(64, char(FrameValue(1)));
+  std::ofstream(g_otherClip.dsc) << "SEQUENCENAME:run.avi\nRESOLUTION:8x8\nFRAMES/S:25\n"
+                                    "FRAMES:1\nCOLORSPACE:GREY\n";
+}
+
+TEST_F(ClipVideo, AClipMadeMeanwhileIsAppendedToAndNeverRemoved) {
+  for (const bool writeFails : {false, true}) {
+    SCOPED_TRACE(writeFails ? "the write fails" : "the write succeeds");
+    const FileName source((dir_ / (writeFails ? "b" : "a") / "run.avi").string());
+    std::filesystem::create_directories(source.Dir());
+    g_otherClip = ClipVideoNames(source);
+    platform::writer_faults::OnPoint(OtherProgramMakesTheClip);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit cut = old;
+    cut.rlim_cur = 64 + 32;  // the other's frame and half of this one
+    if (writeFails) {
+      ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &cut), 0);
+    }
+    ClipAppend done;
+    std::string error;
+    const bool appended = AppendValued(source, {8, 8, 1}, 2, done, error);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    platform::writer_faults::OnPoint(nullptr);
+    EXPECT_EQ(appended, !writeFails) << error;
+    if (writeFails) {
+      EXPECT_NE(error.find(g_otherClip.bld), std::string::npos) << error;
+    }
+    ASSERT_TRUE(std::filesystem::exists(g_otherClip.bld));
+    EXPECT_EQ(done.frameCount, writeFails ? 1 : 2);
+    ExpectFramesAtTheirPlaces(g_otherClip.dsc, writeFails ? 1 : 2, "");
   }
 }
 

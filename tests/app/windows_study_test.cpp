@@ -176,16 +176,21 @@ TEST_F(WindowsStudy, AMissingCalibrationIsToldAtOpeningAndNeverWritten) {
   EXPECT_EQ(Files(), before);
 }
 
+// Makes a video of `frames` frames at name in the study; false when ffmpeg cannot.
+bool MakeVideo(const fs::path& path, int frames) {
+  const std::string make =
+      "ffmpeg -nostdin -y -loglevel error -f lavfi -i 'testsrc=size=64x48:rate=25' -frames:v " +
+      std::to_string(frames) + " -c:v mjpeg -f avi '" + path.string() + "' >/dev/null 2>&1";
+  return std::system(make.c_str()) == 0;
+}
+
+bool HaveFfmpeg() { return std::system("command -v ffmpeg >/dev/null 2>&1") == 0; }
+
 // A camera list naming its video in capitals opens the folder's video of that name in small
 // letters.
 TEST_F(WindowsStudy, AVideoNamedInOtherLetterCaseIsFound) {
-  if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ffmpeg";
-  const std::string video = (study_ / "Video" / "cam1.avi").string();
-  const std::string make =
-      "ffmpeg -nostdin -y -loglevel error -f lavfi -i "
-      "'testsrc=size=64x48:rate=25' -frames:v 5 -c:v mjpeg '" +
-      video + "' >/dev/null 2>&1";
-  ASSERT_EQ(std::system(make.c_str()), 0);
+  if (!HaveFfmpeg()) GTEST_SKIP() << "no ffmpeg";
+  ASSERT_TRUE(MakeVideo(study_ / "Video" / "cam1.avi", 5));
   Put("Sprung.par", "CAMERAS: 1\r\nCAM_1: Video\\CAM1.AVI\r\n");
   SetAviPropertiesRunner(nullptr);  // the video's properties as the file gives them
   Resource* doc = Open("Sprung.par");
@@ -194,6 +199,61 @@ TEST_F(WindowsStudy, AVideoNamedInOtherLetterCaseIsFound) {
   ASSERT_EQ(doc->SequenceCount(), 1);
   EXPECT_EQ(doc->Sequence(0)->Frames(), 5);
   EXPECT_NE(doc->Sequence(0)->ReadFrame(3), nullptr);
+}
+
+// Two videos that fit the list's name only in other letter case: neither is opened by a guess,
+// and the user is told the name and both files.
+TEST_F(WindowsStudy, TwoVideosThatFitTheNameAreNotGuessedBetween) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "no ffmpeg";
+  ASSERT_TRUE(MakeVideo(study_ / "Video" / "CAM1.AVI", 5));
+  ASSERT_TRUE(MakeVideo(study_ / "Video" / "Cam1.avi", 3));
+  Put("Sprung.par", "CAMERAS: 1\r\nCAM_1: Video\\cam1.avi\r\n");
+  SetAviPropertiesRunner(nullptr);
+  Resource* doc = Open("Sprung.par");
+  EXPECT_TRUE(doc == nullptr || doc->SequenceCount() == 0);
+  ASSERT_FALSE(messages_.shown.empty());
+  EXPECT_EQ(messages_.shown[0].caption, "Several files of this name");
+  const std::string& text = messages_.shown[0].text;
+  EXPECT_NE(text.find((study_ / "Video/cam1.avi").string()), std::string::npos) << text;
+  EXPECT_NE(text.find((study_ / "Video/CAM1.AVI").string() + "\n" +
+                      (study_ / "Video/Cam1.avi").string() + "\n"),
+            std::string::npos)
+      << text;
+}
+
+// A document written by hand names its video followed by blanks and a tab, or with a dot at its
+// end: the video opens as on Windows, and a save writes the line back as it stood. A file whose
+// name really ends in a blank is the one it names.
+TEST_F(WindowsStudy, AVideoNameEndingInBlanksOrADotFindsItsFileAndIsWrittenBack) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "no ffmpeg";
+  ASSERT_TRUE(MakeVideo(study_ / "Video" / "walk.avi", 5));
+  ASSERT_TRUE(MakeVideo(study_ / "Video" / "jump.avi", 4));
+  ASSERT_TRUE(MakeVideo(study_ / "Video" / "jump.avi ", 3));
+  const struct {
+    const char* value;
+    int frames;
+  } rows[] = {{"Video\\walk.avi  \t", 5},
+              {"Video\\walk.avi.", 5},
+              {"Video\\WALK.AVI ", 5},
+              {"Video\\jump.avi ", 3}};
+  SetAviPropertiesRunner(nullptr);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.value);
+    messages_.shown.clear();
+    const std::string line = std::string("SEQUENCE_1: ") + row.value + "\r\n";
+    Put("Walk.rsc", "DESCRIPTION: Walk\r\nSEQUENCES: 1\r\n" + line);
+    Resource* doc = Open("Walk.rsc");
+    ASSERT_NE(doc, nullptr) << (messages_.shown.empty() ? "" : messages_.shown[0].text);
+    for (const auto& m : messages_.shown) ADD_FAILURE() << m.caption << ": " << m.text;
+    ASSERT_EQ(doc->SequenceCount(), 1);
+    EXPECT_EQ(doc->Sequence(0)->Frames(), row.frames);
+    doc->SetCaption("Walk again");
+    ASSERT_TRUE(SaveDocumentFiles(*doc));
+    std::string rsc;
+    ASSERT_TRUE(platform::ReadWholeFile((study_ / "Walk.rsc").string(), rsc));
+    EXPECT_EQ(rsc, "DESCRIPTION: Walk again\r\nSEQUENCES: 1\r\n" + line);
+    CloseAll();
+  }
 }
 
 }  // namespace

@@ -150,4 +150,35 @@ TEST(FileName, NullNameAnswersEveryQuerySafely) {
   EXPECT_EQ(FileName("/" + std::string(3000, 'x') + "/", "f.os").Path(), deep);
 }
 
+// A name from a file joined to a folder names one file in that folder: nothing in it leads up,
+// across, to the root, to a drive or to a hidden file, and the rest of the user's text stays.
+TEST(FileName, NameFromAFileStaysOneFileInItsFolder) {
+  const struct {
+    std::string name, file;
+  } cases[] = {
+      {"..\\..\\ESCAPED", "______ESCAPED"},
+      {"../x", "___x"},
+      {"/etc/x", "_etc_x"},
+      {"C:\\x", "C__x"},
+      {"c:x", "c_x"},
+      {".", "_"},
+      {"..", "__"},
+      {".....", "_____"},
+      {".hidden", "_hidden"},
+      {"", "_"},
+      {std::string("a\0b\nc", 5), "a_b_c"},
+      {"Knee/left", "Knee_left"},
+      {"H\xc3\xb6he: links...", "H\xc3\xb6he: links..."},
+      {"a..b", "a..b"},
+      {"Object 3", "Object 3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(NameAsFileName(c.name), c.file);
+    const FileName joined("/data/run/", NameAsFileName(c.name) + ".p01");
+    EXPECT_EQ(joined.Dir(), "/data/run/");
+    EXPECT_EQ(joined.NameExt(), c.file + ".p01");
+  }
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "base/textformat.h"
 #include "common/test_document.h"
@@ -411,6 +412,11 @@ TEST(AsciiExport, RefusesTwoOfItsFilesOnOneName) {
        "the points of \"Knee\", and %2, the points of \"Hip\"", true},
       {"Track.p01", "track.p01", "Track.p01", "track.p01",
        "the points of \"Knee\", and %2, the points of \"Hip\"", false, true},
+      // Every letter's case, and a name in the Windows code page beside the same in UTF-8.
+      {"KNEE_\xc3\x84.p01", "knee_\xc3\xa4.p01", "KNEE_\xc3\x84.p01", "knee_\xc3\xa4.p01",
+       "the points of \"Knee\", and %2, the points of \"Hip\"", false, true},
+      {"H\xc3\x96HE.p01", "h\xf6he.p01", "H\xc3\x96HE.p01", "h\xf6he.p01",
+       "the points of \"Knee\", and %2, the points of \"Hip\"", false, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.hip);
@@ -439,6 +445,74 @@ TEST(AsciiExport, RefusesTwoOfItsFilesOnOneName) {
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
       files += !entry.is_symlink();
     EXPECT_EQ(files, 0u);
+  }
+}
+
+// Every regular file under folder, as a path relative to it.
+std::set<std::string> FilesUnder(const std::filesystem::path& folder) {
+  std::set<std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    if (entry.is_regular_file()) files.insert(entry.path().lexically_relative(folder).string());
+  return files;
+}
+
+// A sequence whose name, read from a colleague's description file, is a path: the export's
+// default names keep the files in the chosen folder, under names that show the text as far as
+// a file name can, and the description carries the name itself back to an import.
+TEST(AsciiExport, NamesReadFromFilesWriteOnlyIntoTheChosenFolder) {
+  const struct {
+    const char *name, *file;
+  } rows[] = {
+      {"..\\..\\ESCAPED", "______ESCAPED"},
+      {"../x", "___x"},
+      {"/etc/x", "_etc_x"},
+      {"C:\\x", "C__x"},
+      {".", "_"},
+      {"..", "__"},
+      {"....", "____"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir("ascii_escape");
+    dir.Write("in/walk.n01", std::string(row.name) + "\n1 2 3\n");
+    const std::string points = dir.Write("in/walk.p01", "0 1 2\n4 5 6\n");
+    const std::filesystem::path out = dir.Path() / "a" / "b" / "out";
+    std::filesystem::create_directories(out);
+    Project p;
+    platform::RecordingMessageService messages;
+    ASSERT_EQ(ascii::Import(p.doc, *p.left, {points}), 1);
+    ASSERT_EQ(p.doc.ObjectSequences()->Find(0, seqmask::kAll)->name, row.name);
+    EXPECT_TRUE(ascii::Export(*p.left, out.string(), ascii::ExportList(p.doc)));
+    for (const auto& m : messages.shown) ADD_FAILURE() << m.text;
+    const std::string file = std::string("a/b/out/") + row.file;
+    EXPECT_EQ(FilesUnder(dir.Path()),
+              (std::set<std::string>{"in/walk.n01", "in/walk.p01", file + ".p00", file + ".n00"}));
+    Project back;
+    ASSERT_EQ(ascii::Import(back.doc, *back.left, {(dir.Path() / (file + ".p00")).string()}), 1);
+    EXPECT_EQ(back.doc.ObjectSequences()->Find(0, seqmask::kAll)->name, row.name);
+  }
+}
+
+// A typed name that leads out of the folder the dialog shows is refused, naming the file, and
+// nothing is written.
+TEST(AsciiExport, RefusesATargetOutsideTheChosenFolder) {
+  for (const char* typed : {"../x.p01", "sub/../../x.p01", "."}) {
+    SCOPED_TRACE(typed);
+    TempDir dir("ascii_outside");
+    const std::filesystem::path out = dir.Path() / "out";
+    std::filesystem::create_directory(out);
+    Project p;
+    ResObjectSequence* s = p.doc.ObjectSequences()->NewSequence(seqflag::kNewSequence);
+    s->name = "Knee";
+    p.Sub(p.left, s).AddPoint(1, 1, 1);
+    platform::RecordingMessageService messages;
+    EXPECT_FALSE(ascii::Export(*p.left, out.string(), {{s, typed}}));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].caption, "File names of the export");
+    EXPECT_THAT(messages.shown[0].text,
+                HasSubstr(ascii::FileInFolder(out.string(), typed) +
+                          ", the points of \"Knee\", lies outside the folder " + out.string()));
+    EXPECT_TRUE(FilesUnder(dir.Path()).empty());
   }
 }
 

@@ -297,6 +297,36 @@ TEST_F(Project, HighestVersionStopsAtTheFirstGap) {
   EXPECT_EQ(osfile::FileNameOf(FileName(dir.File("walk.avi")), 2).NameExt(), "walk_2.OS");
 }
 
+// Two files that fit the video's "walk.OS" only in other letter case: the version counts as
+// there, but loading takes neither and names both; left with one, it loads that one unasked.
+TEST_F(Project, TwoFilesOfTheVersionsNameInOtherCaseAreNotGuessedBetween) {
+  Open({{"walk.avi", false}});
+  ResObjectSequence* s = All().NewSequence(seqflag::kNewSequence);
+  Subs(0).Find(s->number)->AddPoint(2, 5, 6);
+  ASSERT_TRUE(All().SaveAll());
+  std::filesystem::rename(dir.File("walk.OS"), dir.File("Walk.os"));
+  std::filesystem::copy_file(dir.File("Walk.os"), dir.File("WALK.OS"));
+  platform::RecordingMessageService messages;
+  Open({{"walk.avi", false}});
+  EXPECT_TRUE(All().AllFilesExist());
+  All().LoadVersion();
+  EXPECT_EQ(All().Count(), 0);
+  ASSERT_FALSE(messages.shown.empty());
+  EXPECT_EQ(messages.shown[0].caption, "Several files of this name");
+  EXPECT_THAT(messages.shown[0].text,
+              testing::HasSubstr(dir.File("walk.OS") + " fits several files"));
+  EXPECT_THAT(messages.shown[0].text,
+              testing::HasSubstr(dir.File("WALK.OS") + "\n" + dir.File("Walk.os") + "\n"));
+
+  std::filesystem::remove(dir.File("WALK.OS"));
+  messages.shown.clear();
+  Open({{"walk.avi", false}});
+  All().LoadVersion();
+  EXPECT_TRUE(messages.shown.empty());
+  ASSERT_NE(Subs(0).Find(0), nullptr);
+  EXPECT_NE(Subs(0).Find(0)->ItemAt(2), nullptr);
+}
+
 TEST_F(Project, VersionChoiceAndDamagedOrMissingFiles) {
   Open({{"walk.avi", false}, {"run.avi", false}});
   ResObjectSequence* s = All().NewSequence(seqflag::kNewSequence);

@@ -95,12 +95,12 @@ TEST(Files, FailedAtomicWriteIsReported) {
 TEST(Files, CompanionFoundWhateverTheCase) {
   fs::path dir = FreshDir("case");
   std::ofstream(dir / "RUN1.DSC") << "x";
-  EXPECT_EQ(platform::FindFileIgnoringCase((dir / "run1.dsc").string()),
+  EXPECT_EQ(platform::FindFileIgnoringCase((dir / "run1.dsc").string()).path,
             (dir / "RUN1.DSC").string());
-  EXPECT_EQ(platform::FindFileIgnoringCase((dir / "RUN1.DSC").string()),
+  EXPECT_EQ(platform::FindFileIgnoringCase((dir / "RUN1.DSC").string()).path,
             (dir / "RUN1.DSC").string());
-  EXPECT_EQ(platform::FindFileIgnoringCase((dir / "run2.dsc").string()), "");
-  EXPECT_EQ(platform::FindFileIgnoringCase((dir / "nodir" / "run1.dsc").string()), "");
+  EXPECT_EQ(platform::FindFileIgnoringCase((dir / "run2.dsc").string()).path, "");
+  EXPECT_EQ(platform::FindFileIgnoringCase((dir / "nodir" / "run1.dsc").string()).path, "");
   fs::remove_all(dir);
 }
 
@@ -119,10 +119,161 @@ TEST(Files, CompanionBeyondAsciiFoundWhateverTheCaseAndEncoding) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.asked);
     std::ofstream(dir / c.onDisk) << "x";
-    EXPECT_EQ(platform::FindFileIgnoringCase((dir / c.asked).string()), (dir / c.onDisk).string());
+    EXPECT_EQ(platform::FindFileIgnoringCase((dir / c.asked).string()).path,
+              (dir / c.onDisk).string());
   }
   // Another letter is another name.
-  EXPECT_EQ(platform::FindFileIgnoringCase((dir / "wurfel.cmo").string()), "");
+  EXPECT_EQ(platform::FindFileIgnoringCase((dir / "wurfel.cmo").string()).path, "");
+  fs::remove_all(dir);
+}
+
+// A name that fits several files of the folder in other case or encoding takes none of them
+// (the folder's order would decide otherwise) and lists them all; an exact name, or one match,
+// is taken.
+TEST(Files, LookupTakesNoneOfSeveralFilesThatFitTheName) {
+  const struct {
+    std::vector<std::string> onDisk;
+    std::string asked;
+    std::string taken;                 // empty: none
+    std::vector<std::string> matches;  // listed when none is taken
+  } cases[] = {
+      {{"WALK.OS", "Walk.os"}, "walk.OS", "", {"WALK.OS", "Walk.os"}},
+      {{"WALK.OS", "Walk.os"}, "Walk.os", "Walk.os", {}},
+      // Höhe in the code page beside HÖHE in UTF-8, asked as höhe.
+      {{"H\xf6he.dsc", "H\xc3\x96HE.dsc"},
+       "h\xc3\xb6he.dsc",
+       "",
+       {"H\xc3\x96HE.dsc", "H\xf6he.dsc"}},
+      {{"H\xf6he.dsc"}, "h\xc3\xb6he.DSC", "H\xf6he.dsc", {}},
+      // The name written with a blank at its end fits both spellings without it.
+      {{"walk.avi", "WALK.AVI"}, "Walk.avi ", "", {"WALK.AVI", "walk.avi"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asked);
+    fs::path dir = FreshDir("several");
+    for (const std::string& name : c.onDisk) std::ofstream(dir / name) << name;
+    const platform::FileLookup found = platform::FindFileIgnoringCase((dir / c.asked).string());
+    EXPECT_EQ(found.path, c.taken.empty() ? "" : (dir / c.taken).string());
+    std::vector<std::string> matches;
+    for (const std::string& name : c.matches) matches.push_back((dir / name).string());
+    EXPECT_EQ(found.matches, matches);
+    EXPECT_EQ(found.Ambiguous(), c.taken.empty());
+    fs::remove_all(dir);
+  }
+}
+
+// A name that ends in blanks, tabs or dots finds the file without them, as on Windows, and in
+// other letter case after that; a file whose name really ends so is found as written first.
+TEST(Files, NameEndingInBlanksOrDotsFindsTheFileWithoutThem) {
+  fs::path dir = FreshDir("blanks");
+  std::ofstream(dir / "walk.avi") << "video";
+  std::ofstream(dir / "Run.AVI") << "run";
+  const struct {
+    const char* asked;
+    const char* taken;
+  } cases[] = {
+      {"walk.avi  \t", "walk.avi"},
+      {"walk.avi.", "walk.avi"},
+      {"walk.avi .. ", "walk.avi"},
+      {"WALK.AVI\t", "walk.avi"},
+      {"run.avi ", "Run.AVI"},
+      {"walk.av ", nullptr},
+      {"...", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asked);
+    EXPECT_EQ(platform::FindFileIgnoringCase((dir / c.asked).string()).path,
+              c.taken ? (dir / c.taken).string() : "");
+  }
+  std::ofstream(dir / "walk.avi ") << "blank";
+  EXPECT_EQ(platform::FindFileIgnoringCase((dir / "walk.avi ").string()).path,
+            (dir / "walk.avi ").string());
+  EXPECT_EQ(platform::FindFileIgnoringCase((dir / "walk.avi\t").string()).path,
+            (dir / "walk.avi").string());
+  fs::remove_all(dir);
+}
+
+// On a folder that does not tell case apart, names that differ in the case of any letter, or
+// in their encoding, are one file to the writer; on one that does, they are two.
+TEST(Files, WriteTargetKeyFoldsEveryLettersCaseOnCaseBlindFolders) {
+  fs::path dir = FreshDir("key");
+  const struct {
+    const char *a, *b;
+  } pairs[] = {
+      {"KNEE_\xc3\x84.p01", "knee_\xc3\xa4.p01"},  // Ä / ä in UTF-8
+      {"H\xf6he.p01", "H\xc3\x96HE.p01"},          // ö in the code page / Ö in UTF-8
+      {"gro\xc3\x9f.n01", "GRO\xc3\x9f.N01"},      // ß has no capital of its own
+  };
+  for (const bool caseBlind : {true, false}) {
+    platform::writer_faults::TreatAsCaseBlind(caseBlind ? dir.string() : "");
+    for (const auto& p : pairs) {
+      SCOPED_TRACE(std::string(p.a) + (caseBlind ? " case-blind" : " case-aware"));
+      EXPECT_EQ(platform::WriteTargetKey((dir / p.a).string()) ==
+                    platform::WriteTargetKey((dir / p.b).string()),
+                caseBlind);
+    }
+  }
+  platform::writer_faults::TreatAsCaseBlind("");
+  EXPECT_NE(platform::WriteTargetKey((dir / "knee.p01").string()),
+            platform::WriteTargetKey((dir / "knee.p02").string()));
+  fs::remove_all(dir);
+}
+
+// What another program puts at the clip's name between the append's check (no file there) and
+// its open: the append takes it as the existing file it is, or refuses what is no plain file, and
+// never reports it as made.
+std::string g_appearing;  // the file the hook makes
+enum class Appears { kFile, kLink, kNothing } g_appears;
+
+void MakeItAppear(platform::writer_faults::Point point) {
+  if (point != platform::writer_faults::Point::kAppendOpen) return;
+  if (g_appears == Appears::kFile) std::ofstream(g_appearing, std::ios::binary) << "theirs";
+  if (g_appears == Appears::kLink) fs::create_symlink("elsewhere", g_appearing);
+}
+
+TEST(Files, AppendTakesAFileThatAppearsAfterItsCheckAsAnExistingOne) {
+  fs::path dir = FreshDir("append");
+  g_appearing = (dir / "clip.bld").string();
+  platform::writer_faults::OnPoint(MakeItAppear);
+  for (const Appears appears : {Appears::kFile, Appears::kLink, Appears::kNothing}) {
+    SCOPED_TRACE(static_cast<int>(appears));
+    g_appears = appears;
+    std::string made, error;
+    const int fd = platform::OpenForAppend(g_appearing, made, &error);
+    if (appears == Appears::kLink) {
+      EXPECT_LT(fd, 0);
+      EXPECT_NE(error.find(g_appearing), std::string::npos) << error;
+      EXPECT_TRUE(fs::is_symlink(g_appearing));
+    } else {
+      ASSERT_GE(fd, 0) << error;
+      EXPECT_EQ(made, appears == Appears::kFile ? "" : g_appearing);
+      ASSERT_EQ(platform::WriteAllAt(fd, "+mine", 6), 0);
+      ::close(fd);
+      std::string bytes;
+      ASSERT_TRUE(platform::ReadWholeFile(g_appearing, bytes));
+      EXPECT_EQ(bytes, appears == Appears::kFile ? "theirs+mine" : std::string(6, '\0') + "+mine");
+    }
+    fs::remove(g_appearing);
+  }
+  platform::writer_faults::OnPoint(nullptr);
+  fs::remove_all(dir);
+}
+
+// A file this program made and another program then replaced under the same name is not removed.
+TEST(Files, RemovesItsOwnFileOnlyWhileTheNameLeadsToIt) {
+  fs::path dir = FreshDir("own");
+  const std::string path = (dir / "clip.bld").string();
+  std::string made;
+  const int fd = platform::OpenForAppend(path, made);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(made, path);
+  std::ofstream(dir / "other") << "theirs";
+  fs::rename(dir / "other", path);
+  EXPECT_FALSE(platform::RemoveOwnFile(path, fd));
+  std::string bytes;
+  ASSERT_TRUE(platform::ReadWholeFile(path, bytes));
+  EXPECT_EQ(bytes, "theirs");
+  ::close(fd);
   fs::remove_all(dir);
 }
 
