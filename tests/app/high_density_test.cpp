@@ -22,6 +22,7 @@
 #include "analysis/ui/dreidanlwin.h"
 #include "analysis/ui/winkelangebendb.h"
 #include "app/ui/dialogcatalog.h"
+#include "base/app_ids.h"
 #include "common/settings_fixture.h"
 #include "common/waits.h"
 #include "dialog_subjects.h"
@@ -216,6 +217,19 @@ TEST_F(DialogPictures, MarkerAndCornerPicturesAreSharpAtRatioTwo) {
         EXPECT_TRUE(dialog->grab().save(BuildFile("edit_object_sequence_ratio2.png")));
       }
     }
+  }
+}
+
+TEST_F(DialogPictures, PictureOfALabelIsDrawnAgainOnAScreenOfAnotherRatio) {
+  std::unique_ptr<QWidget> about = Open("about");
+  ASSERT_NE(about, nullptr);
+  auto* picture = about->findChild<QLabel*>(QString::number(ids::kAboutPicture1));
+  ASSERT_NE(picture, nullptr);
+  for (qreal ratio : {1.0, 2.0, 1.5}) {
+    SCOPED_TRACE(ratio);
+    ASSERT_NO_FATAL_FAILURE(MoveToRatio(*about, ratio));
+    ASSERT_TRUE(waits::Until([&] { return picture->pixmap().devicePixelRatio() == ratio; }));
+    EXPECT_EQ(picture->pixmap().deviceIndependentSize().toSize(), picture->size());
   }
 }
 
