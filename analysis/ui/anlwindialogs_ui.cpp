@@ -183,8 +183,10 @@ QIcon LineStyleIcon(const LineStyleItem& item) {
         } else {
           p.setBrush(Qt::black);
           for (int x = 6; x < 44; x += 9) {
-            if (item.marker) p.drawRect(x - 2, 10, 5, 5);
-            else p.drawEllipse(QPointF(x, 12), item.width * 0.7, item.width * 0.7);
+            if (item.marker)
+              p.drawRect(x - 2, 10, 5, 5);
+            else
+              p.drawEllipse(QPointF(x, 12), item.width * 0.7, item.width * 0.7);
           }
         }
       },

@@ -311,7 +311,9 @@ void ColorDialog::FillList(int select) {
   for (int i = 0; i < defaults_.colorCount; ++i) {
     const QColor colour = ToQColor(defaults_.colors[i]);
     const QIcon swatch = platform::DrawnIcon(
-        [colour](QPainter& p, bool) { p.fillRect(QRectF(0, 0, kSwatchWidth, kSwatchHeight), colour); },
+        [colour](QPainter& p, bool) {
+          p.fillRect(QRectF(0, 0, kSwatchWidth, kSwatchHeight), colour);
+        },
         QSizeF(kSwatchWidth, kSwatchHeight));
     list->addItem(new QListWidgetItem(swatch, QString::number(i + 1) + ":"));
   }

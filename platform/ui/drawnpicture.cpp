@@ -42,8 +42,10 @@ class DrawnEngine : public QIconEngine {
   QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
     return scaledPixmap(size, mode, state, 1.0);
   }
-  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override {
-    return DrawnPixmap(drawer_, design_, Fit(design_, size), scale, mode == QIcon::Disabled);
+  // QIcon asks with the size in device pixels (the size the picture is shown at times the
+  // scale); it sets the pixmap's ratio itself.
+  QPixmap scaledPixmap(const QSize& pixels, QIcon::Mode mode, QIcon::State, qreal) override {
+    return DrawnPixmap(drawer_, design_, Fit(design_, pixels), 1.0, mode == QIcon::Disabled);
   }
   QIconEngine* clone() const override { return new DrawnEngine(drawer_, design_); }
 
@@ -75,7 +77,8 @@ class PictureKeeper : public QObject {
 
  private:
   void Render() {
-    label_->setPixmap(icon_.isNull() ? QPixmap() : icon_.pixmap(size_, label_->devicePixelRatioF()));
+    label_->setPixmap(icon_.isNull() ? QPixmap()
+                                     : icon_.pixmap(size_, label_->devicePixelRatioF()));
   }
 
   QLabel* label_;

@@ -54,7 +54,8 @@ bool FinerThanDoubled(const QImage& image, const QRect& area) {
   for (int y = r.top() & ~1; y + 1 <= r.bottom(); y += 2)
     for (int x = r.left() & ~1; x + 1 <= r.right(); x += 2) {
       const QRgb c = image.pixel(x, y);
-      if (image.pixel(x + 1, y) != c || image.pixel(x, y + 1) != c || image.pixel(x + 1, y + 1) != c)
+      if (image.pixel(x + 1, y) != c || image.pixel(x, y + 1) != c ||
+          image.pixel(x + 1, y + 1) != c)
         return true;
     }
   return false;
@@ -86,8 +87,10 @@ bool HasSharpEdge(const QImage& image, QRgb ink) {
   const int background = farthest * 9 / 10;
   for (int y = box.top(); y < box.bottom(); ++y)
     for (int x = box.left(); x < box.right(); ++x) {
-      const QRgb c = image.pixel(x, y), right = image.pixel(x + 1, y), below = image.pixel(x, y + 1);
-      if ((c == ink && (Distance(right, ink) >= background || Distance(below, ink) >= background)) ||
+      const QRgb c = image.pixel(x, y), right = image.pixel(x + 1, y),
+                 below = image.pixel(x, y + 1);
+      if ((c == ink &&
+           (Distance(right, ink) >= background || Distance(below, ink) >= background)) ||
           (right == ink && Distance(c, ink) >= background) ||
           (below == ink && Distance(c, ink) >= background))
         return true;
@@ -204,6 +207,8 @@ TEST_F(DialogPictures, MarkerAndCornerPicturesAreSharpAtRatioTwo) {
       auto* button = dialog->findChild<QAbstractButton*>(QString::number(c.control));
       ASSERT_NE(button, nullptr);
       ASSERT_FALSE(button->icon().isNull());
+      EXPECT_EQ(button->icon().pixmap(button->iconSize(), ratio).size(), button->iconSize() * ratio)
+          << "one pixel per device pixel";
       const QImage picture = button->grab().toImage();
       ASSERT_EQ(picture.devicePixelRatio(), ratio);
       const QRgb ink = c.ink;
@@ -229,7 +234,7 @@ TEST_F(DialogPictures, PictureOfALabelIsDrawnAgainOnAScreenOfAnotherRatio) {
     SCOPED_TRACE(ratio);
     ASSERT_NO_FATAL_FAILURE(MoveToRatio(*about, ratio));
     ASSERT_TRUE(waits::Until([&] { return picture->pixmap().devicePixelRatio() == ratio; }));
-    EXPECT_EQ(picture->pixmap().deviceIndependentSize().toSize(), picture->size());
+    EXPECT_EQ(picture->pixmap().size(), picture->size() * ratio) << "one pixel per device pixel";
   }
 }
 

@@ -429,8 +429,8 @@ TEST_F(PrintingRoad, PreviewGivesTheMainWindowBackAsItFoundIt) {
     EXPECT_TRUE(seen);
     // The window manager gives the main window back in its own time.
     waits::Until([&] {
-      return main->isVisible() && main->isMaximized() == maximized &&
-             main->geometry() == before && QApplication::focusWidget() == view;
+      return main->isVisible() && main->isMaximized() == maximized && main->geometry() == before &&
+             QApplication::focusWidget() == view;
     });
     EXPECT_TRUE(main->isVisible());
     EXPECT_EQ(main->isMaximized(), maximized);
@@ -438,8 +438,7 @@ TEST_F(PrintingRoad, PreviewGivesTheMainWindowBackAsItFoundIt) {
     EXPECT_EQ(QApplication::focusWidget(), view) << "the focus comes back where it was";
     // The menu keys open their menus as before the preview.
     real_input::Type(main, "alt+o", Qt::Key_O, Qt::AltModifier);
-    EXPECT_TRUE(
-        waits::Until([] { return QApplication::activePopupWidget() != nullptr; }));
+    EXPECT_TRUE(waits::Until([] { return QApplication::activePopupWidget() != nullptr; }));
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr) << "Alt+O opened no menu";
     EXPECT_EQ(menu->title(), "&Objects");

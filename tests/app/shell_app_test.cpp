@@ -288,11 +288,10 @@ TEST_F(AppTest, HelpOpensAgainAfterItsWindowWasClosed) {
   };
   auto helpShows = [&] {
     // Shown in front, where the user sees it and its keys work.
-    return waits::Until(
-        [&] {
-          return app_->Help() && app_->Help()->isVisible() &&
-                 QApplication::activeWindow() == app_->Help();
-        });
+    return waits::Until([&] {
+      return app_->Help() && app_->Help()->isVisible() &&
+             QApplication::activeWindow() == app_->Help();
+    });
   };
   // First from a dialog's Help button: the help then belongs to the dialog until it closes.
   {

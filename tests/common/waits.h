@@ -17,9 +17,7 @@ bool Until(Condition condition, int limitMs = kLimitMs) {
   return QTest::qWaitFor(condition, limitMs);
 }
 
-inline bool WindowActive(QWidget* window) {
-  return QTest::qWaitForWindowActive(window, kLimitMs);
-}
+inline bool WindowActive(QWidget* window) { return QTest::qWaitForWindowActive(window, kLimitMs); }
 
 inline bool WindowExposed(QWidget* window) {
   return QTest::qWaitForWindowExposed(window, kLimitMs);

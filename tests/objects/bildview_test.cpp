@@ -1,8 +1,8 @@
 // The image view: zoom steps, scroll ranges, display options, the line-of-sight test, and
 // setting, moving and deleting points, freely and by calibration, in the logic and the window.
 
-#include "common/waits.h"
 #include "objects/ui/bildview.h"
+#include "common/waits.h"
 
 #include <QPushButton>
 #include <QRadioButton>

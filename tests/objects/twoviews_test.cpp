@@ -17,8 +17,8 @@
 
 #include "app/resource.h"
 #include "app/ui/resourcewindow.h"
-#include "common/program_fixture.h"
 #include "common/disc_frames.h"
+#include "common/program_fixture.h"
 #include "common/waits.h"
 #include "objects/docaccess.h"
 #include "objects/objcommands.h"
