@@ -70,20 +70,23 @@ class PictureKeeper : public QObject {
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::Paint && !icon_.isNull() &&
-        label_->pixmap().devicePixelRatio() != label_->devicePixelRatioF())
+        ratio_ != label_->devicePixelRatioF())
       Render();
     return false;
   }
 
  private:
+  // The ratio drawn for is kept apart from the pixmap's own, which a picture of fixed sizes
+  // (a style's icon) may not match: the label would be drawn again at every paint.
   void Render() {
-    label_->setPixmap(icon_.isNull() ? QPixmap()
-                                     : icon_.pixmap(size_, label_->devicePixelRatioF()));
+    ratio_ = label_->devicePixelRatioF();
+    label_->setPixmap(icon_.isNull() ? QPixmap() : icon_.pixmap(size_, ratio_));
   }
 
   QLabel* label_;
   QIcon icon_;
   QSize size_;
+  qreal ratio_ = 0;
 };
 
 }  // namespace

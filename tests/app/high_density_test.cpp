@@ -27,6 +27,7 @@
 #include "common/waits.h"
 #include "dialog_subjects.h"
 #include "platform/message_service.h"
+#include "platform/ui/drawnpicture.h"
 
 namespace {
 
@@ -108,6 +109,19 @@ bool HasOnePixelLine(const QImage& image, QRgb colour) {
         return true;
   return false;
 }
+
+// Counts the paint events of a widget.
+class PaintCounter : public QObject {
+ public:
+  PaintCounter(QWidget* widget, int& paints) : paints_(paints) { widget->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    paints_ += event->type() == QEvent::Paint;
+    return false;
+  }
+
+ private:
+  int& paints_;
+};
 
 QString BuildFile(const char* name) { return QString(ZORVAT_BUILD_DIR) + "/" + name; }
 
@@ -236,6 +250,23 @@ TEST_F(DialogPictures, PictureOfALabelIsDrawnAgainOnAScreenOfAnotherRatio) {
     ASSERT_TRUE(waits::Until([&] { return picture->pixmap().devicePixelRatio() == ratio; }));
     EXPECT_EQ(picture->pixmap().size(), picture->size() * ratio) << "one pixel per device pixel";
   }
+}
+
+// A label's picture that has no pixmap for the screen's ratio (an icon of one fixed size) is
+// shown as it is, not drawn again at every paint.
+TEST(HighDensity, PictureOfOneSizeIsNotDrawnAgainAndAgain) {
+  QWidget window;
+  auto* label = new QLabel(&window);
+  QPixmap fixed(20, 20);
+  fixed.fill(Qt::darkGreen);
+  platform::ShowPicture(label, QIcon(fixed), QSize(20, 20));
+  int paints = 0;
+  PaintCounter counter(label, paints);
+  ASSERT_NO_FATAL_FAILURE(MoveToRatio(window, 1.5));
+  ASSERT_TRUE(waits::Until([&] { return paints > 0; }));
+  const int settled = paints;
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  EXPECT_LE(paints, settled + 1) << "the label keeps repainting itself";
 }
 
 }  // namespace
