@@ -3,8 +3,8 @@
 // marker, corner and colour pictures of dialogs are drawn at the screen's own resolution, and
 // drawn again when their window moves to a screen of another ratio. A picture drawn at ratio 1
 // and scaled up would consist of 2 x 2 blocks (or be blurred); these checks find the detail such
-// a picture cannot have. Pictures of the 3D window and of "Edit Object Sequence" at ratio 2 go
-// into the build folder.
+// a picture cannot have. Pictures of the 3D window and of the dialogs at ratio 2 go into the
+// build folder.
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -232,9 +232,8 @@ TEST_F(DialogPictures, MarkerAndCornerPicturesAreSharpAtRatioTwo) {
       }
       if (ratio != 2.0) continue;
       EXPECT_TRUE(FinerThanDoubled(picture, InkBox(picture, ink)));
-      if (std::string(c.dialog) == "editobjectsequence") {
-        EXPECT_TRUE(dialog->grab().save(BuildFile("edit_object_sequence_ratio2.png")));
-      }
+      const std::string file = std::string(c.dialog) + "_ratio2.png";
+      EXPECT_TRUE(dialog->grab().save(BuildFile(file.c_str())));
     }
   }
 }
