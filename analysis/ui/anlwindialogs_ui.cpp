@@ -16,6 +16,7 @@
 #include "analysis/series/gapnetwork.h"
 #include "base/messages.h"
 #include "base/ui/decimalfield.h"
+#include "platform/ui/drawnpicture.h"
 
 namespace {
 
@@ -23,6 +24,8 @@ using platform::ControlKind;
 using platform::ControlSpec;
 
 constexpr int kInputFailure = 32013, kEnterInteger = 32014, kEnterReal = 32015;
+// The picture of a line style, in the pane's buttons and the dialog.
+constexpr QSizeF kLineStylePicture(48, 24);
 
 // The Coordinates dialog: one box per group, the buttons of all boxes exclusive.
 std::vector<ControlSpec> CoordinateControls() {
@@ -104,7 +107,7 @@ class LinienAngeben : public QWidget {
       auto* button = new QToolButton(this);
       button->setObjectName(QString::number(item.command));
       button->setIcon(LineStyleIcon(item));
-      button->setIconSize(QSize(48, 24));
+      button->setIconSize(kLineStylePicture.toSize());
       button->setCheckable(true);
       grid->addWidget(button, rows[item.column]++, item.column - 1);
       const LineStyleItem* picked = &item;
@@ -168,23 +171,26 @@ class AbbruchGauge : public GapProgress {
 }  // namespace
 
 QIcon LineStyleIcon(const LineStyleItem& item) {
-  QPixmap pixmap(48, 24);
-  pixmap.fill(Qt::white);
-  QPainter p(&pixmap);
-  static const Qt::PenStyle kStyles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine,
-                                         Qt::DashDotLine, Qt::DashDotDotLine};
-  QPen pen(Qt::black, item.width, kStyles[std::min(item.penStyle, 4u)]);
-  p.setPen(pen);
-  if (item.connect) {
-    p.drawLine(4, 12, 44, 12);
-  } else {
-    p.setBrush(Qt::black);
-    for (int x = 6; x < 44; x += 9) {
-      if (item.marker) p.drawRect(x - 2, 10, 5, 5);
-      else p.drawEllipse(QPointF(x, 12), item.width * 0.7, item.width * 0.7);
-    }
-  }
-  return QIcon(pixmap);
+  return platform::DrawnIcon(
+      [item](QPainter& p, bool) {
+        p.fillRect(QRectF(QPointF(0, 0), kLineStylePicture), Qt::white);
+        static const Qt::PenStyle kStyles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine,
+                                               Qt::DashDotLine, Qt::DashDotDotLine};
+        QPen pen(Qt::black, item.width, kStyles[std::min(item.penStyle, 4u)]);
+        p.setPen(pen);
+        if (item.connect) {
+          p.drawLine(4, 12, 44, 12);
+        } else {
+          p.setBrush(Qt::black);
+          for (int x = 6; x < 44; x += 9) {
+            if (item.marker)
+              p.drawRect(x - 2, 10, 5, 5);
+            else
+              p.drawEllipse(QPointF(x, 12), item.width * 0.7, item.width * 0.7);
+          }
+        }
+      },
+      kLineStylePicture);
 }
 
 KoordAngeben::KoordAngeben(QWidget* parent, CoordinateTransfer& transfer)
@@ -238,7 +244,8 @@ void DarstArtAngeben::ShowStyle() {
   const CurveStyleValues& s = transfer_.style;
   const LineStyleItem* item = MatchingLineStyle(s.width, s.penStyle, s.connect, s.marker);
   if (auto* picture = ControlAs<QLabel>(23211))
-    picture->setPixmap(item ? LineStyleIcon(*item).pixmap(48, 24) : QPixmap());
+    platform::ShowPicture(picture, item ? LineStyleIcon(*item) : QIcon(),
+                          kLineStylePicture.toSize());
 }
 
 void DarstArtAngeben::SetLineStyle(const LineStyleItem& item) {

@@ -29,6 +29,11 @@ ColorValue ToColorValue(const QColor& c) {
              static_cast<std::uint8_t>(c.blue()));
 }
 
+QSize DevicePixels(QSize size, qreal ratio) {
+  return QSize(static_cast<int>(std::ceil(size.width() * ratio)),
+               static_cast<int>(std::ceil(size.height() * ratio)));
+}
+
 double TextDiagonal(const QFont& font) {
   const QFontMetrics metrics(font);
   return std::hypot(metrics.horizontalAdvance(QStringLiteral("X")), metrics.height());
@@ -118,8 +123,12 @@ void DreiDAnlWin::Redraw(unsigned flags) {
     stale_ = true;
     return;
   }
-  if (stale_ || image_.size() != size()) {
-    image_ = QImage(size(), QImage::Format_RGB32);
+  if (stale_ || !PictureFits()) {
+    // The picture has the screen's pixels, so lines and labels are as sharp as the screen
+    // allows; on a screen of another pixel ratio it is drawn anew.
+    const qreal ratio = devicePixelRatioF();
+    image_ = QImage(DevicePixels(size(), ratio), QImage::Format_RGB32);
+    image_.setDevicePixelRatio(ratio);
     flags |= kRedrawAll;
   }
   stale_ = false;
@@ -198,8 +207,13 @@ bool DreiDAnlWin::event(QEvent* event) {
   return QWidget::event(event);
 }
 
+bool DreiDAnlWin::PictureFits() const {
+  return image_.devicePixelRatio() == devicePixelRatioF() &&
+         image_.size() == DevicePixels(size(), devicePixelRatioF());
+}
+
 void DreiDAnlWin::paintEvent(QPaintEvent*) {
-  if (stale_ || image_.size() != size()) Redraw(kRedrawAll);
+  if (stale_ || !PictureFits()) Redraw(kRedrawAll);
   QPainter painter(this);
   PaintTo(painter, rect(), false);
 }

@@ -6,7 +6,8 @@
 // angle panel beside it, and moves plane and eye nearer or farther while the user drags
 // elsewhere.
 //
-// The picture is kept in an off-screen image, which the paint event shows. With "Single Frame"
+// The picture is kept in an off-screen image of the screen's pixels (its pixel ratio follows the
+// screen the window is on), which the paint event shows. With "Single Frame"
 // (the default) every redraw draws the image afresh; without it a frame change draws the new
 // figure over the old ones, so the figures of all shown frames stay until the view changes.
 
@@ -53,6 +54,7 @@ class DreiDAnlWin : public QWidget, public platform::PrintWindow {
   unsigned DocumentSerial() const { return serial_; }
   Document* GetDocument() const { return document_; }
   DreiDScene& Scene() { return scene_; }
+  // The picture in device pixels; its devicePixelRatio is the window's.
   const QImage& Picture() const { return image_; }
   // The frames whose figures the picture holds (one without accumulation).
   const std::vector<std::uint32_t>& ShownFrames() const { return shownFrames_; }
@@ -79,6 +81,8 @@ class DreiDAnlWin : public QWidget, public platform::PrintWindow {
   void Refit();
   void ShowFitMessages(unsigned messages) const;
   bool IsMinimised() const;
+  // Whether the picture has the window's size and pixel ratio.
+  bool PictureFits() const;
   // The mouse position kept inside the window, as the drag is confined to it.
   QPoint Confined(const QPoint& p) const;
   void ShowDialogAngles() const;

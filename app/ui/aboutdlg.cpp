@@ -11,6 +11,7 @@
 #include "base/app_ids.h"
 #include "base/ui/bitmaps.h"
 #include "platform/strings.h"
+#include "platform/ui/drawnpicture.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ ZorvatrackAboutDlg::ZorvatrackAboutDlg(QWidget* parent)
     : TableDialog(parent, QString::fromUtf8(Text(ids::kAboutCaption)), kAboutControls) {
   for (int id : {ids::kAboutPicture1, ids::kAboutPicture2})
     if (auto* picture = ControlAs<QLabel>(id)) {
-      picture->setPixmap(bitmaps::Load(id, kPictureSize, devicePixelRatioF()));
+      platform::ShowPicture(picture, bitmaps::Icon(id), QSize(kPictureSize, kPictureSize));
       picture->setFixedSize(kPictureSize, kPictureSize);
     }
   ProjectRCVersion version;

@@ -10,6 +10,7 @@
 #include "app/zorvatrackapp.h"
 #include "objects/ui/bildview.h"
 #include "objects/ui/viewcaption.h"
+#include "platform/ui/drawnpicture.h"
 #include "sequences/framesequence.h"
 
 namespace {
@@ -158,20 +159,23 @@ void ViewLayoutWindow::CmLayout(int id) {
 }
 
 QIcon ViewLayoutWindow::LayoutIcon(const LayoutRow& row) {
-  QPixmap pixmap(32, 24);
-  pixmap.fill(Qt::white);
-  QPainter p(&pixmap);
-  p.setPen(Qt::black);
-  const double cw = 31.0 / row.columns, ch = 23.0 / row.rows;
-  for (int c = 0; c < row.columns; ++c)
-    for (int r = 0; r < row.rows; ++r) {
-      QRectF cell(c * cw, r * ch, cw, ch);
-      p.fillRect(cell.adjusted(1, 1, -1, -1), QColor(90, 130, 200));
-      p.drawRect(cell);
-    }
-  // The first view is marked, so the order of the views shows.
-  p.fillRect(QRectF(1, 1, cw - 2, ch - 2), QColor(230, 120, 40));
-  return QIcon(pixmap);
+  static constexpr QSizeF kPicture(32, 24);
+  const int columns = row.columns, rows = row.rows;
+  return platform::DrawnIcon(
+      [columns, rows](QPainter& p, bool) {
+        p.fillRect(QRectF(QPointF(0, 0), kPicture), Qt::white);
+        p.setPen(Qt::black);
+        const double cw = 31.0 / columns, ch = 23.0 / rows;
+        for (int c = 0; c < columns; ++c)
+          for (int r = 0; r < rows; ++r) {
+            QRectF cell(c * cw, r * ch, cw, ch);
+            p.fillRect(cell.adjusted(1, 1, -1, -1), QColor(90, 130, 200));
+            p.drawRect(cell);
+          }
+        // The first view is marked, so the order of the views shows.
+        p.fillRect(QRectF(1, 1, cw - 2, ch - 2), QColor(230, 120, 40));
+      },
+      kPicture);
 }
 
 void ViewLayoutWindow::BuildLayoutMenu() {

@@ -1,8 +1,6 @@
 #include "base/ui/bitmaps.h"
 
 #include <QFont>
-#include <QIconEngine>
-#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -10,6 +8,7 @@
 #include <map>
 
 #include "base/app_ids.h"
+#include "platform/ui/drawnpicture.h"
 
 namespace bitmaps {
 namespace {
@@ -376,42 +375,16 @@ std::map<int, Picture>& Pictures() {
   return pictures;
 }
 
-void Paint(const Picture& picture, QPainter& painter, const QRectF& rect, bool disabled) {
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::TextAntialiasing);
-  painter.translate(rect.topLeft());
-  painter.scale(rect.width() / picture.grid, rect.height() / picture.grid);
-  picture.drawer(painter, disabled);
-  painter.restore();
+// The pictures are drawn smooth: their lines lie between pixels at most sizes.
+platform::PictureDrawer Smooth(const Picture& picture) {
+  return [drawer = picture.drawer](QPainter& painter, bool disabled) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    drawer(painter, disabled);
+  };
 }
 
-class DrawnIconEngine : public QIconEngine {
- public:
-  explicit DrawnIconEngine(Picture picture) : picture_(std::move(picture)) {}
-
-  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
-    Paint(picture_, *painter, rect, mode == QIcon::Disabled);
-  }
-  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-    return scaledPixmap(size, mode, state, 1.0);
-  }
-  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override {
-    QImage image(size * scale, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-      QPainter painter(&image);
-      Paint(picture_, painter, QRectF(QPointF(0, 0), QSizeF(size * scale)),
-            mode == QIcon::Disabled);
-    }
-    image.setDevicePixelRatio(scale);
-    return QPixmap::fromImage(image);
-  }
-  QIconEngine* clone() const override { return new DrawnIconEngine(picture_); }
-
- private:
-  Picture picture_;
-};
+QSizeF Grid(const Picture& picture) { return QSizeF(picture.grid, picture.grid); }
 
 }  // namespace
 
@@ -424,21 +397,14 @@ bool Has(int id) { return Pictures().count(id) != 0; }
 QPixmap Load(int id, int size, qreal devicePixelRatio) {
   auto it = Pictures().find(id);
   if (it == Pictures().end()) return QPixmap();
-  QImage image(QSize(size, size) * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  {
-    QPainter painter(&image);
-    Paint(it->second, painter, QRectF(0, 0, size * devicePixelRatio, size * devicePixelRatio),
-          false);
-  }
-  image.setDevicePixelRatio(devicePixelRatio);
-  return QPixmap::fromImage(image);
+  return platform::DrawnPixmap(Smooth(it->second), Grid(it->second), QSize(size, size),
+                               devicePixelRatio);
 }
 
 QIcon Icon(int id) {
   auto it = Pictures().find(id);
   if (it == Pictures().end()) return QIcon();
-  return QIcon(new DrawnIconEngine(it->second));
+  return platform::DrawnIcon(Smooth(it->second), Grid(it->second));
 }
 
 }  // namespace bitmaps

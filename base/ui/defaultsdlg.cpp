@@ -17,6 +17,7 @@
 #include "platform/numbers.h"
 #include "platform/strings.h"
 #include "platform/ui/choosers.h"
+#include "platform/ui/drawnpicture.h"
 
 namespace {
 
@@ -131,13 +132,10 @@ const WholeRow kWholeRows[] = {
     {kVLimit, "Vertical", 1, 50, &DefaultValueStruct::verticalLimit},
 };
 constexpr int kSSDLow = 0, kSSDHigh = 255;
+// The colour swatches of the colour-map list.
+constexpr int kSwatchWidth = 32, kSwatchHeight = 12;
 
-}  // namespace
-
-QIcon MarkerShapeIcon(int shape, int size) {
-  QPixmap pixmap(size, size);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
+void DrawMarkerShape(QPainter& p, int shape, int size) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QPen(Qt::black, 1.5));
   const QRectF r(2, 2, size - 4, size - 4);
@@ -180,7 +178,13 @@ QIcon MarkerShapeIcon(int shape, int size) {
       p.drawEllipse(r);
       break;
   }
-  return QIcon(pixmap);
+}
+
+}  // namespace
+
+QIcon MarkerShapeIcon(int shape, int size) {
+  return platform::DrawnIcon([shape, size](QPainter& p, bool) { DrawMarkerShape(p, shape, size); },
+                             QSizeF(size, size));
 }
 
 ColorStrip::ColorStrip(QWidget* parent, const DefaultValueStruct& defaults)
@@ -305,9 +309,13 @@ void ColorDialog::FillList(int select) {
   auto* list = ControlAs<QListWidget>(kList);
   list->clear();
   for (int i = 0; i < defaults_.colorCount; ++i) {
-    QPixmap swatch(32, 12);
-    swatch.fill(ToQColor(defaults_.colors[i]));
-    list->addItem(new QListWidgetItem(QIcon(swatch), QString::number(i + 1) + ":"));
+    const QColor colour = ToQColor(defaults_.colors[i]);
+    const QIcon swatch = platform::DrawnIcon(
+        [colour](QPainter& p, bool) {
+          p.fillRect(QRectF(0, 0, kSwatchWidth, kSwatchHeight), colour);
+        },
+        QSizeF(kSwatchWidth, kSwatchHeight));
+    list->addItem(new QListWidgetItem(swatch, QString::number(i + 1) + ":"));
   }
   list->setCurrentRow(std::clamp(select, 0, defaults_.colorCount - 1));
   EnableButtons();

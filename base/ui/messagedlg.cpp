@@ -6,8 +6,11 @@
 #include <QStyle>
 
 #include "base/app_ids.h"
+#include "platform/ui/drawnpicture.h"
 
 namespace {
+
+constexpr int kPictureSide = 32;
 
 using platform::ControlKind;
 using platform::ControlSpec;
@@ -48,7 +51,7 @@ MessageDlg::MessageDlg(const QString& caption, const QString& text, int resource
   auto* picture = ControlAs<QLabel>(question ? ids::kQuestionPicture : ids::kErrorPicture);
   QStyle::StandardPixmap icon =
       question ? QStyle::SP_MessageBoxQuestion : QStyle::SP_MessageBoxWarning;
-  picture->setPixmap(style()->standardIcon(icon).pixmap(32, 32));
+  platform::ShowPicture(picture, style()->standardIcon(icon), QSize(kPictureSide, kPictureSide));
   if (question) SayWhatReturnDoes(ids::kMessageText);
 }
 

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "platform/ui/drawnpicture.h"
+
 namespace {
 
 using platform::ControlKind;
@@ -14,6 +16,7 @@ constexpr int kFirstTime = 20159;    // "ms" .. "Frames": time units 9..12
 constexpr int kFirstAngle = 20163;   // "Grade", "Radian Measure": 13, 14
 constexpr int kFirstCorner = 20170;  // + 5 * corner
 constexpr int kHelpContext = 35014;
+constexpr int kCornerPicture = 24;
 
 const platform::ControlSpec kControls[] = {
     {0, ControlKind::kGroupBox, "Space", 0, 0, 9, 1},
@@ -46,17 +49,18 @@ const platform::ControlSpec kControls[] = {
 
 // A frame with a dot in the corner where coordinates start.
 QIcon CornerIcon(int corner) {
-  QPixmap pixmap(24, 24);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setPen(QPen(Qt::black, 1));
-  p.drawRect(3, 3, 17, 17);
-  p.setBrush(Qt::red);
-  p.setPen(Qt::NoPen);
-  int x = (corner == kOriginRightTop || corner == kOriginRightBottom) ? 15 : 1;
-  int y = (corner == kOriginLeftBottom || corner == kOriginRightBottom) ? 15 : 1;
-  p.drawEllipse(x, y, 8, 8);
-  return QIcon(pixmap);
+  return platform::DrawnIcon(
+      [corner](QPainter& p, bool) {
+        p.setPen(QPen(Qt::black, 1));
+        p.drawRect(3, 3, 17, 17);
+        p.setBrush(Qt::red);
+        p.setPen(Qt::NoPen);
+        p.setRenderHint(QPainter::Antialiasing);
+        int x = (corner == kOriginRightTop || corner == kOriginRightBottom) ? 15 : 1;
+        int y = (corner == kOriginLeftBottom || corner == kOriginRightBottom) ? 15 : 1;
+        p.drawEllipse(x, y, 8, 8);
+      },
+      QSizeF(kCornerPicture, kCornerPicture));
 }
 
 }  // namespace
@@ -87,6 +91,8 @@ UnitsOriginDlg::UnitsOriginDlg(QWidget* parent, UnitsOrigin& target)
   for (int corner = 0; corner < 4; ++corner) {
     auto* button = ControlAs<QPushButton>(kFirstCorner + 5 * corner);
     button->setIcon(CornerIcon(corner));
+    // At its own size: scaled down, its one-pixel frame would be smeared.
+    button->setIconSize(QSize(kCornerPicture, kCornerPicture));
     button->setCheckable(true);
     button->setAutoDefault(false);
     button->setChecked(copy_.origin == corner);

@@ -13,6 +13,7 @@
 #include "calibration/ui/calibhost.h"
 #include "calibration/ui/calibrationwindow.h"
 #include "calibration/ui/calibview.h"
+#include "platform/ui/drawnpicture.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ constexpr int kMean2d = 20639, kDev2d = 20640, kMean3d = 20641, kDev3d = 20642;
 constexpr int kWithin2d = 25601, kWithin3d = 25602, kOver2d = 25604, kOver3d = 25605;
 constexpr int kErrorTitle = 120;
 constexpr int kFilesOk = 1;
+// The within/over indicator pictures beside the mean deviations.
+constexpr int kIndicatorSide = 20;
 
 // Below the method rows.
 const platform::ControlSpec kOwnRows[] = {
@@ -80,8 +83,8 @@ QWidget* IndicatorPair(int within, int over, QWidget* out[2]) {
     auto* label = new QLabel(box);
     const int id = i == 0 ? within : over;
     label->setObjectName(QString::number(id));
-    label->setPixmap(bitmaps::Load(id, 20));
-    label->setFixedSize(20, 20);
+    platform::ShowPicture(label, bitmaps::Icon(id), QSize(kIndicatorSide, kIndicatorSide));
+    label->setFixedSize(kIndicatorSide, kIndicatorSide);
     layout->addWidget(label);
     out[i] = label;
   }

@@ -13,6 +13,7 @@
 #include "objects/resobjseq.h"
 #include "objects/ui/bandoverlay.h"
 #include "objects/ui/bildview.h"
+#include "platform/ui/drawnpicture.h"
 
 namespace {
 
@@ -51,13 +52,18 @@ const platform::ControlSpec kControls[] = {
 
 QColor ToQColor(ColorValue c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
 
-QPixmap Swatch(const ResObjectSequence* s) {
-  QPixmap pixmap(kSwatchSide, kSwatchSide);
-  pixmap.fill(s ? ToQColor(s->color) : QColor(192, 192, 192));
-  QPainter p(&pixmap);
-  p.setPen(Qt::black);
-  p.drawRect(0, 0, kSwatchSide - 1, kSwatchSide - 1);
-  return pixmap;
+QIcon Swatch(const ResObjectSequence* s) {
+  const QColor colour = s ? ToQColor(s->color) : QColor(192, 192, 192);
+  return platform::DrawnIcon(
+      [colour](QPainter& p, bool) {
+        // A frame one pixel wide on the swatch's edge, whatever the screen's pixel ratio.
+        const QRectF edge(0.5, 0.5, kSwatchSide - 1, kSwatchSide - 1);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(colour);
+        p.drawRect(edge);
+      },
+      QSizeF(kSwatchSide, kSwatchSide));
 }
 
 }  // namespace
@@ -148,7 +154,9 @@ void ConnectDlg::UpdateReadouts() {
   Control(kDeleteAngle)->setVisible(r.hasAngle && r.confirmed);
   Control(kCreate)->setVisible(r.hasAngle && !r.confirmed);
   Control(kDeleteConnection)->setEnabled(r.canDeleteConnection);
-  for (int i = 0; i < 4; ++i) ControlAs<QLabel>(kFirstSwatch + i)->setPixmap(Swatch(r.swatches[i]));
+  for (int i = 0; i < 4; ++i)
+    platform::ShowPicture(ControlAs<QLabel>(kFirstSwatch + i), Swatch(r.swatches[i]),
+                          QSize(kSwatchSide, kSwatchSide));
   colour_->SetColorValue(ToQColor(logic_.CurrentColor()));
 }
 

@@ -12,6 +12,7 @@
 #include "objects/resobjseq.h"
 #include "objects/ui/qtcanvas.h"
 #include "platform/message_service.h"
+#include "platform/ui/drawnpicture.h"
 
 namespace {
 
@@ -60,12 +61,12 @@ const platform::ControlSpec kControls[] = {
 };
 
 QIcon MarkerIcon(ColorValue colour, int style) {
-  QPixmap pixmap(kMarkerIcon, kMarkerIcon);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  QtCanvas canvas(painter);
-  ColorDescr(colour, 9, 9, style).DrawMarker(canvas, kMarkerIcon / 2, kMarkerIcon / 2);
-  return QIcon(pixmap);
+  return platform::DrawnIcon(
+      [colour, style](QPainter& painter, bool) {
+        QtCanvas canvas(painter);
+        ColorDescr(colour, 9, 9, style).DrawMarker(canvas, kMarkerIcon / 2, kMarkerIcon / 2);
+      },
+      QSizeF(kMarkerIcon, kMarkerIcon));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
+#include <QPainter>
 #include <QRadioButton>
 #include <QScrollBar>
 
@@ -11,6 +11,7 @@
 #include "base/ui/decimalfield.h"
 #include "platform/numbers.h"
 #include "platform/strings.h"
+#include "platform/ui/drawnpicture.h"
 #include "sequences/avi_ids.h"
 #include "sequences/avisequence.h"
 #include "sequences/ui/dibpaint.h"
@@ -144,10 +145,19 @@ void AviPropertiesDlg::Refresh() {
   set(aviid::kRate, model_.RateText());
   set(aviid::kFirstFrame, model_.FirstFrameText());
   if (sequence_.DecodePreview(model_.previewPosition, preview_)) {
-    QImage image = DibToQImage(preview_);
-    ControlAs<QLabel>(aviid::kPreview)
-        ->setPixmap(
-            QPixmap::fromImage(image.scaled(kPreviewWidth, kPreviewHeight, Qt::KeepAspectRatio)));
+    // The frame is scaled to the screen's pixels where it is shown, so it keeps the detail a
+    // dense screen can show.
+    const QImage image = DibToQImage(preview_);
+    const QSizeF frame(image.size());
+    const QIcon picture = platform::DrawnIcon(
+        [image, frame](QPainter& p, bool) {
+          p.setRenderHint(QPainter::SmoothPixmapTransform);
+          p.drawImage(QRectF(QPointF(0, 0), frame), image);
+        },
+        frame);
+    platform::ShowPicture(
+        ControlAs<QLabel>(aviid::kPreview), picture,
+        frame.scaled(kPreviewWidth, kPreviewHeight, Qt::KeepAspectRatio).toSize());
   }
 }
 

@@ -31,6 +31,7 @@
 #include "base/ui/wholefield.h"
 #include "common/disc_frames.h"
 #include "common/program_fixture.h"
+#include "common/waits.h"
 #include "objects/docaccess.h"
 #include "objects/resobjseq.h"
 #include "objects/subobjseq.h"
@@ -66,7 +67,7 @@ class ActiveDocument : public ProgramTest {
     main->resize(1200, 800);
     main->show();
     main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    ASSERT_TRUE(waits::WindowActive(main));
     ASSERT_NE(app_->DocManager()->LoadDocument(FileName(file.string())), nullptr)
         << (messages_.shown.empty() ? "" : messages_.shown[0].text);
     QCoreApplication::processEvents();
@@ -213,7 +214,7 @@ TEST_F(ActiveDocument, AGraphInFrontLeavesEveryDocumentCommandToItsVideo) {
   close->trigger();
   QCoreApplication::processEvents();
   ASSERT_EQ(messages_.shown.size(), 1u) << "asked about the unsaved object sequence";
-  EXPECT_TRUE(QTest::qWaitFor([] { return g_ResourceList.Next(nullptr) == nullptr; }));
+  EXPECT_TRUE(waits::Until([] { return g_ResourceList.Next(nullptr) == nullptr; }));
   EXPECT_TRUE(app_->MDIClient()->subWindowList().isEmpty());
   EXPECT_EQ(app_->GetActiveDocument(), nullptr);
 }

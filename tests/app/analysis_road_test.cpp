@@ -4,6 +4,7 @@
 // beside the video. A picture of the program goes into the build folder.
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMdiSubWindow>
@@ -28,6 +29,7 @@
 #include "common/program_fixture.h"
 #include "common/real_input.h"
 #include "common/temp_dir.h"
+#include "common/waits.h"
 #include "objects/docaccess.h"
 #include "objects/objects_ids.h"
 #include "objects/resobjseq.h"
@@ -233,7 +235,9 @@ TEST_F(AnalysisRoad, TheValuePaneIsOnScreenInEveryStateOfTheWindow) {
   QMdiSubWindow* child = ChildOf(layout);
   // On a real display the window manager places and sizes the main window on its own time: the
   // states are entered once the area has kept its size for a while.
-  for (int still = 0, tries = 0; still < 5 && tries < 100; ++tries) {
+  QElapsedTimer settling;
+  settling.start();
+  for (int still = 0; still < 5 && settling.elapsed() < waits::kLimitMs;) {
     const QSize was = mdi->viewport()->size();
     QTest::qWait(50);
     still = mdi->viewport()->size() == was ? still + 1 : 0;
@@ -298,7 +302,7 @@ TEST_F(AnalysisRoad, CtrlF4ClosesTheActiveWindowOfEveryKind) {
   main->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
   main->show();
   main->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+  ASSERT_TRUE(waits::WindowActive(main));
   Resource* doc = app_->DocManager()->LoadDocument(FileName((dir_ / "walk.bld").string()));
   ASSERT_NE(doc, nullptr);
   Track(*doc);
@@ -336,7 +340,7 @@ TEST_F(AnalysisRoad, CtrlF4ClosesTheActiveWindowOfEveryKind) {
     messages_.answers = {platform::kIdNo};  // the document's changes are not saved
     real_input::Type(main, c.xkeysym, c.key, Qt::ControlModifier);
     real_input::Settle();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !closing || !closing->isVisible(); }));
+    EXPECT_TRUE(waits::Until([&] { return !closing || !closing->isVisible(); }));
     open.removeOne(c.window);
     EXPECT_EQ(mdi->subWindowList().size(), open.size()) << "the others stay";
     for (QMdiSubWindow* other : open) EXPECT_TRUE(mdi->subWindowList().contains(other));

@@ -23,6 +23,7 @@
 #include "analysis/ui/exportanalyzedlg.h"
 #include "common/real_input.h"
 #include "common/settings_fixture.h"
+#include "common/waits.h"
 #include "dialog_subjects.h"
 #include "objects/docaccess.h"
 #include "objects/subobjseq.h"
@@ -49,14 +50,14 @@ std::vector<QString> CommandButtons(QWidget& dialog) {
 void Activate(QWidget& dialog) {
   dialog.show();
   dialog.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  ASSERT_TRUE(waits::WindowActive(&dialog));
 }
 
 // Waits for the dialog to be active again once its child has gone. On a real display the window
 // manager activates it, as for a user; the offscreen platform has none, so the test does.
 void BackToDialog(QWidget& dialog) {
   if (!real_input::OnRealDisplay()) dialog.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  ASSERT_TRUE(waits::WindowActive(&dialog));
   real_input::Settle();
 }
 
@@ -112,7 +113,7 @@ bool PressClosingChildren(QWidget& dialog, QPushButton& button) {
     button.setFocus();
     real_input::Type(&dialog, "space", Qt::Key_Space);
   }
-  const bool ran = QTest::qWaitFor([&] { return pressed; }, 10000);
+  const bool ran = waits::Until([&] { return pressed; });
   closer.stop();
   QObject::disconnect(over);
   QCoreApplication::processEvents();
@@ -200,7 +201,7 @@ TEST_F(ChildFocus, ReturnAfterTextFormatExportsAndEscCloses) {
     EXPECT_TRUE(dialog->isVisible()) << "Export keeps the dialog open";
     EXPECT_FALSE(std::filesystem::is_empty(folder)) << "Return exported";
     real_input::Type(dialog.get(), "Escape", Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, 5000)) << "Esc closes";
+    EXPECT_TRUE(waits::Until([&] { return !dialog->isVisible(); })) << "Esc closes";
   }
   for (const auto& m : messages.shown) ADD_FAILURE() << m.text;
 }

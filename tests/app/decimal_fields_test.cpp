@@ -45,6 +45,7 @@
 #include "calibration/ui/scaledialog.h"
 #include "common/settings_fixture.h"
 #include "common/temp_dir.h"
+#include "common/waits.h"
 #include "dialog_subjects.h"
 #include "fake_sequence.h"
 #include "objects/resobjseq.h"
@@ -85,7 +86,7 @@ class DecimalFields : public TempSettings, public testing::WithParamInterface<co
 void Focus(QWidget& window, QLineEdit& edit) {
   window.show();
   window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  ASSERT_TRUE(waits::WindowActive(&window));
   edit.setFocus();
   ASSERT_TRUE(edit.hasFocus());
 }

@@ -24,7 +24,6 @@
 #include "analysis/ui/exportanalyzedlg.h"
 #include "app/calibrationhost.h"
 #include "app/printersettings.h"
-#include "calibration/ui/calibfilesdlg.h"
 #include "app/resource.h"
 #include "app/ui/aboutdlg.h"
 #include "app/ui/curseqdlg.h"
@@ -38,8 +37,10 @@
 #include "base/ui/messagedlg.h"
 #include "base/ui/textformatdialog.h"
 #include "base/ui/unitsorigindlg.h"
+#include "calibration/ui/calibfilesdlg.h"
 #include "common/dialog_check.h"
 #include "common/settings_fixture.h"
+#include "common/waits.h"
 #include "fake_sequence.h"
 #include "objects/docaccess.h"
 #include "objects/resobjseq.h"
@@ -68,7 +69,7 @@ using testing::IsEmpty;
 // Shows the dialog and waits until the offscreen platform has laid it out.
 void Show(QWidget& dialog) {
   dialog.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  ASSERT_TRUE(waits::WindowExposed(&dialog));
   QApplication::processEvents();
 }
 
@@ -271,7 +272,7 @@ class KeyCounter : public QObject {
 TEST_F(DialogLayout, HelpFromAModalDialogComesToTheFrontAndTakesKeys) {
   QMainWindow main;
   main.showMaximized();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  ASSERT_TRUE(waits::WindowExposed(&main));
   HelpWindow help("qrc:/help/");
   platform::SetHelpHandler([&](int) { help.ShowTopic({"index.html", {}}); });
   DefaultValueStruct defaults;
@@ -281,7 +282,7 @@ TEST_F(DialogLayout, HelpFromAModalDialogComesToTheFrontAndTakesKeys) {
   bool active = false;
   QTimer::singleShot(0, &dialog, [&] {
     dialog.ControlAs<QPushButton>(platform::kIdHelp)->click();
-    active = QTest::qWaitFor([&] { return QApplication::activeWindow() == &help; });
+    active = waits::Until([&] { return QApplication::activeWindow() == &help; });
     ASSERT_TRUE(help.windowHandle());
     help.windowHandle()->installEventFilter(&keys);
     QTest::keyClick(help.windowHandle(), Qt::Key_Down);

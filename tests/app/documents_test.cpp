@@ -36,6 +36,7 @@
 #include "base/profile_keys.h"
 #include "base/ui/messagedlg.h"
 #include "common/program_fixture.h"
+#include "common/waits.h"
 #include "objects/docaccess.h"
 #include "objects/objcommands.h"
 #include "objects/osfile.h"
@@ -600,7 +601,7 @@ TEST_F(Documents, ClosingTheLastDocumentClearsTheFrameDisplay) {
   QTest::qWait(10);
   EXPECT_FALSE(FrameField().isEmpty());  // a document is left: its frame stays shown
   last->close();
-  QTest::qWait(10);
+  EXPECT_TRUE(waits::Until([&] { return FrameField().isEmpty(); }));
   EXPECT_EQ(FrameField(), "");
   EXPECT_EQ(app_->StatusGadget(ids::kStatusFrame)->text(), "");
   EXPECT_EQ(app_->StatusGadget(ids::kStatusText2)->text(), "");
@@ -616,13 +617,20 @@ TEST_F(Documents, OpenDialogIsLargeEnoughToReadItsColumns) {
   auto dialog = platform::MakeFileDialog(app_->MainWindow(), choice, QFileDialog::AcceptOpen);
   dialog->setOption(QFileDialog::DontUseNativeDialog);
   dialog->show();
-  QTest::qWait(200);  // the folder is listed in the background
   auto* list = dialog->findChild<QTreeView*>();
   ASSERT_NE(list, nullptr);
   ASSERT_TRUE(list->isVisible());
   // Every column is at least as wide as its caption and its widest entry.
   QHeaderView* header = list->header();
   auto* view = static_cast<QAbstractItemView*>(list);  // its column hints are public there
+  // The folder is listed in the background, and the columns are sized once it is.
+  EXPECT_TRUE(waits::Until([&] {
+    if (list->model()->rowCount(list->rootIndex()) == 0) return false;
+    for (int c = 0; c < header->count(); ++c)
+      if (!header->isSectionHidden(c) && header->sectionSize(c) < view->sizeHintForColumn(c))
+        return false;
+    return true;
+  })) << "the folder was not listed";
   for (int c = 0; c < header->count(); ++c) {
     if (header->isSectionHidden(c)) continue;
     EXPECT_GE(header->sectionSize(c), view->sizeHintForColumn(c)) << c;

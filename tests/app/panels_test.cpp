@@ -32,6 +32,7 @@
 #include "app/ui/viewlayoutwindow.h"
 #include "common/program_fixture.h"
 #include "common/temp_dir.h"
+#include "common/waits.h"
 #include "fake_sequence.h"
 #include "objects/docaccess.h"
 #include "objects/objeditstate.h"
@@ -100,9 +101,9 @@ class PanelsRoad : public ProgramTest {
   // window manager activates the main window a moment later.
   void FocusView() {
     app_->MainWindow()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(app_->MainWindow()));
+    ASSERT_TRUE(waits::WindowActive(app_->MainWindow()));
     view_->setFocus();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view_->hasFocus(); }));
+    EXPECT_TRUE(waits::Until([&] { return view_->hasFocus(); }));
   }
   ResourceWindow* Window(Resource* doc) { return dynamic_cast<ResourceWindow*>(doc->Window()); }
   QPoint At(Spot s) { return view_->ImageToClient(s.x, s.y); }
@@ -334,7 +335,7 @@ TEST_F(PanelsRoad, TheViewFollowsEverySearchAreaFieldAtOnce) {
       {true, 20454, "-5", [&] { return sub->yOffset; }},
   };
   // On a display a window not shown on screen yet is painted once it is.
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(app_->MainWindow()));
+  ASSERT_TRUE(waits::WindowExposed(app_->MainWindow()));
   PaintCounter counter(view_->viewport());
   for (const Row& row : rows) {
     SCOPED_TRACE(row.id);

@@ -43,6 +43,7 @@
 #include "base/ui/devcapsdlg.h"
 #include "common/program_fixture.h"
 #include "common/real_input.h"
+#include "common/waits.h"
 #include "objects/docaccess.h"
 #include "objects/resobjseq.h"
 #include "objects/stickfigure.h"
@@ -690,33 +691,42 @@ TEST_F(PrintingRoad, PreviewGivesTheMainWindowBackAsItFoundIt) {
       main->showNormal();
       main->setGeometry(60, 50, 900, 640);
     }
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
-    QTest::qWait(real_input::OnRealDisplay() ? 300 : 0);
+    ASSERT_TRUE(waits::WindowExposed(main));
     main->activateWindow();
+    // The window manager has placed the window once it has made it the active one.
+    ASSERT_TRUE(waits::WindowActive(main));
+    real_input::Settle();
     QWidget* view = View(pair_, 0);
     view->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == view; }));
+    ASSERT_TRUE(waits::Until([&] { return QApplication::focusWidget() == view; }));
     const QRect before = main->geometry();
     bool seen = false;
-    QTimer::singleShot(real_input::OnRealDisplay() ? 500 : 0, [&] {
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* p = qobject_cast<PreviewWindow*>(w); p && p->isVisible()) {
-          seen = true;
-          EXPECT_EQ(p->isMaximized(), maximized);
-          p->Action(24505)->trigger();
-        }
+    QTimer::singleShot(0, [&] {
+      PreviewWindow* preview = nullptr;
+      seen = waits::Until([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (auto* p = qobject_cast<PreviewWindow*>(w); p && p->isVisible()) preview = p;
+        // On a real display the window manager has shown it once it is the active window.
+        return preview && (!real_input::OnRealDisplay() || preview->isActiveWindow());
+      });
+      if (!preview) return;
+      EXPECT_EQ(preview->isMaximized(), maximized);
+      preview->Action(24505)->trigger();
     });
     ASSERT_TRUE(Command(kPageSetup));
     EXPECT_TRUE(seen);
-    QTest::qWait(real_input::OnRealDisplay() ? 500 : 0);
-    QCoreApplication::processEvents();
+    // The window manager gives the main window back in its own time.
+    waits::Until([&] {
+      return main->isVisible() && main->isMaximized() == maximized && main->geometry() == before &&
+             QApplication::focusWidget() == view;
+    });
     EXPECT_TRUE(main->isVisible());
     EXPECT_EQ(main->isMaximized(), maximized);
     EXPECT_EQ(main->geometry(), before);
     EXPECT_EQ(QApplication::focusWidget(), view) << "the focus comes back where it was";
     // The menu keys open their menus as before the preview.
     real_input::Type(main, "alt+o", Qt::Key_O, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000));
+    EXPECT_TRUE(waits::Until([] { return QApplication::activePopupWidget() != nullptr; }));
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr) << "Alt+O opened no menu";
     EXPECT_EQ(menu->title(), "&Objects");

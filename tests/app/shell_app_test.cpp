@@ -33,6 +33,7 @@
 #include "base/ui/textformatdialog.h"
 #include "base/unitsorigin.h"
 #include "common/real_input.h"
+#include "common/waits.h"
 #include "platform/events.h"
 #include "platform/ui/choosers.h"
 #include "platform/ui/table_dialog.h"
@@ -157,7 +158,7 @@ class AppTest : public ShellTest {
     app_->MainWindow()->resize(1100, 400);
     app_->MainWindow()->show();
     app_->MainWindow()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(app_->MainWindow()));
+    ASSERT_TRUE(waits::WindowActive(app_->MainWindow()));
   }
   void TearDown() override {
     app_.reset();
@@ -273,26 +274,24 @@ TEST_F(AppTest, HelpOpensAgainAfterItsWindowWasClosed) {
   QMainWindow* main = app_->MainWindow();
   auto closeHelp = [&] {
     ASSERT_NE(app_->Help(), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app_->Help()->isVisible(); }, 3000));
+    ASSERT_TRUE(waits::Until([&] { return app_->Help()->isVisible(); }));
     if (real_input::OnRealDisplay()) {
       app_->Help()->activateWindow();
-      ASSERT_TRUE(QTest::qWaitForWindowActive(app_->Help()));
+      ASSERT_TRUE(waits::WindowActive(app_->Help()));
       real_input::Type(app_->Help(), "alt+F4", Qt::Key_F4, Qt::AltModifier);
-      ASSERT_TRUE(QTest::qWaitFor([&] { return !app_->Help()->isVisible(); }, 3000));
+      ASSERT_TRUE(waits::Until([&] { return !app_->Help()->isVisible(); }));
     } else {
       app_->Help()->close();
     }
     main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    ASSERT_TRUE(waits::WindowActive(main));
   };
   auto helpShows = [&] {
     // Shown in front, where the user sees it and its keys work.
-    return QTest::qWaitFor(
-        [&] {
-          return app_->Help() && app_->Help()->isVisible() &&
-                 QApplication::activeWindow() == app_->Help();
-        },
-        3000);
+    return waits::Until([&] {
+      return app_->Help() && app_->Help()->isVisible() &&
+             QApplication::activeWindow() == app_->Help();
+    });
   };
   // First from a dialog's Help button: the help then belongs to the dialog until it closes.
   {
@@ -321,7 +320,7 @@ TEST_F(AppTest, HelpOpensAgainAfterItsWindowWasClosed) {
   app_->Help()->showMinimized();
   QCoreApplication::processEvents();
   real_input::Type(main, "shift+F1", Qt::Key_F1, Qt::ShiftModifier);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return app_->ContextHelpMode(); }, 3000));
+  ASSERT_TRUE(waits::Until([&] { return app_->ContextHelpMode(); }));
   Action(cmd::kSmartObjectPosition)->trigger();
   EXPECT_TRUE(helpShows()) << "context help while the help window was minimised";
   EXPECT_FALSE(app_->Help()->isMinimized());
@@ -333,7 +332,7 @@ TEST_F(AppTest, F1InADialogOpensTheDialogsEntry) {
   // A dialog beside the main window (not modal): F1 there is the dialog's Help, not the contents.
   TextFormatDialog dialog(app_->MainWindow());
   dialog.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  ASSERT_TRUE(waits::WindowExposed(&dialog));
   QTest::keyClick(dialog.focusWidget() ? dialog.focusWidget() : &dialog, Qt::Key_F1);
   ASSERT_NE(app_->Help(), nullptr);
   EXPECT_TRUE(app_->Help()->CurrentPage().endsWith("dialogs.html#d21150"))

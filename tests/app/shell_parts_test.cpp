@@ -5,6 +5,7 @@
 // order.
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QImage>
 #include <QMainWindow>
@@ -33,6 +34,7 @@
 #include "base/ui/gadgets.h"
 #include "base/ui/paletteview.h"
 #include "common/program_fixture.h"
+#include "common/waits.h"
 #include "platform/message_service.h"
 #include "platform/ui/printwindow.h"
 
@@ -84,14 +86,24 @@ TEST_F(ShellParts, HeldStepButtonsRepeatUntilReleasedAndStopAtTheEnd) {
   EXPECT_FALSE(bitmaps::Load(25540 + 4, 16).isNull()) << "and a disabled one";
 
   // A press steps at once; held, the button steps again after 600 ms and then every 100 ms.
+  // The times of the steps are taken as they come, so a loaded machine that stalls the loop
+  // delays the repeats but cannot make them look early.
   int steps = 0;
-  QObject::connect(plus, &BitmapButton::Command, [&](int id) { steps += id == 25545; });
+  QElapsedTimer held;
+  std::vector<qint64> stepTimes;
+  QObject::connect(plus, &BitmapButton::Command, [&](int id) {
+    if (id != 25545) return;
+    ++steps;
+    stepTimes.push_back(held.elapsed());
+  });
+  held.start();
   QTest::mousePress(plus, Qt::LeftButton, {}, plus->rect().center());
   EXPECT_EQ(steps, 1);
   EXPECT_EQ(dialog.Shown(), 2);
-  QTest::qWait(300);  // well before the delay: a loaded machine may stall the loop a while
-  EXPECT_EQ(steps, 1) << "no repeat before the first delay";
-  EXPECT_TRUE(QTest::qWaitFor([&] { return steps >= 3; }, 2000)) << steps;
+  EXPECT_TRUE(waits::Until([&] { return steps >= 3; })) << steps;
+  ASSERT_GE(stepTimes.size(), 2u);
+  // A timer may fire up to 5 % early.
+  EXPECT_GE(stepTimes[1], 600 * 95 / 100) << "no repeat before the first delay";
   EXPECT_EQ(dialog.Shown(), 1 + steps);
   QTest::mouseRelease(plus, Qt::LeftButton, {}, plus->rect().center());
   const int released = steps;
@@ -100,7 +112,7 @@ TEST_F(ShellParts, HeldStepButtonsRepeatUntilReleasedAndStopAtTheEnd) {
 
   // Held to the last sequence: the button greys out and lets go by itself.
   QTest::mousePress(plus, Qt::LeftButton, {}, plus->rect().center());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.Shown() == 6; }, 3000));
+  EXPECT_TRUE(waits::Until([&] { return dialog.Shown() == 6; }));
   EXPECT_FALSE(plus->isEnabled());
   EXPECT_FALSE(plus->isDown());
   const int atEnd = steps;
@@ -158,7 +170,7 @@ TEST_F(ShellParts, PreviewButtonsShowPicturesAndTheirHintsInTheStatusBar) {
   PreviewWindow preview(nullptr, app_->Printer(), app_->MDIClient(), "Zorvatrack");
   preview.resize(900, 600);
   preview.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+  ASSERT_TRUE(waits::WindowExposed(&preview));
   const struct {
     int id;
     const char* hint;

@@ -15,6 +15,7 @@
 
 #include "app/ui/dialogcatalog.h"
 #include "common/settings_fixture.h"
+#include "common/waits.h"
 #include "dialog_subjects.h"
 #include "platform/message_service.h"
 
@@ -39,7 +40,7 @@ TEST_F(SmallScreen, EveryDialogAndItsButtonsLieOnTheScreen) {
     if (top == window.get()) {
       ++dialogs;
       window->show();
-      ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+      ASSERT_TRUE(waits::WindowExposed(window.get()));
       EXPECT_TRUE(screen.contains(window->frameGeometry()))
           << window->frameGeometry().width() << "x" << window->frameGeometry().height();
     }

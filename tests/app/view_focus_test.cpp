@@ -36,6 +36,7 @@
 #include "common/disc_frames.h"
 #include "common/program_fixture.h"
 #include "common/real_input.h"
+#include "common/waits.h"
 #include "objects/docaccess.h"
 #include "objects/objcommands.h"
 #include "objects/resobjseq.h"
@@ -82,7 +83,7 @@ class ViewFocus : public ProgramTest {
     main->showNormal();
     main->setGeometry(40, 40, 1200, 760);
     main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    ASSERT_TRUE(waits::WindowActive(main));
     doc_ = app_->DocManager()->LoadDocument(FileName((dir_ / "two.par").string()));
     ASSERT_NE(doc_, nullptr) << (messages_.shown.empty() ? "" : messages_.shown[0].text);
     ASSERT_EQ(doc_->SequenceCount(), 2);
@@ -115,7 +116,7 @@ class ViewFocus : public ProgramTest {
   void WorkIn(int k) {
     real_input::Click(View(k)->Caption());
     real_input::Settle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return View(k)->hasFocus(); })) << "camera " << k + 1;
+    ASSERT_TRUE(waits::Until([&] { return View(k)->hasFocus(); })) << "camera " << k + 1;
     ASSERT_EQ(doc_->GetActiveFrameSequence(), doc_->Sequence(k));
   }
   void Type(const char* xkeysym, Qt::Key key) {
@@ -145,7 +146,7 @@ class ViewFocus : public ProgramTest {
     ASSERT_NE(edit, nullptr);
     real_input::Click(edit);
     real_input::Settle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); })) << "the field has the keys";
+    ASSERT_TRUE(waits::Until([&] { return edit->hasFocus(); })) << "the field has the keys";
     Type(xkeysym, key);
   }
   void Trigger(int id) {
@@ -162,7 +163,7 @@ class ViewFocus : public ProgramTest {
     QTimer::singleShot(0, [&] {
       if (auto* dialog = qobject_cast<EditObjectSequenceDlg*>(QApplication::activeModalWidget())) {
         opened = true;
-        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+        EXPECT_TRUE(waits::WindowActive(dialog));
         dialog->reject();
       }
     });
@@ -176,7 +177,7 @@ class ViewFocus : public ProgramTest {
     FilterDlg* dialog = nullptr;
     for (int k = 0; k < 2 && !dialog; ++k) dialog = View(k)->findChild<FilterDlg*>();
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    ASSERT_TRUE(waits::WindowExposed(dialog));
     dialog->accept();
     BackToMainWindow();
   }
@@ -184,7 +185,7 @@ class ViewFocus : public ProgramTest {
   // again; the offscreen platform has none, so the test does it there.
   void BackToMainWindow() {
     if (!real_input::OnRealDisplay()) app_->MainWindow()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(app_->MainWindow()));
+    ASSERT_TRUE(waits::WindowActive(app_->MainWindow()));
     real_input::Settle();
   }
   // The calibration window, shown at camera `shown` (1-based), then left with its Exit.
@@ -194,7 +195,7 @@ class ViewFocus : public ProgramTest {
       for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* window = qobject_cast<CalibrationWindow*>(w); window && window->isVisible()) {
           // As a user, who sees the window before leaving it.
-          EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+          EXPECT_TRUE(waits::WindowActive(window));
           while (window->Camera() < shown) window->Command(CalibrationWindow::kNextCamera);
           while (window->Camera() > shown) window->Command(CalibrationWindow::kPreviousCamera);
           window->Command(CalibrationWindow::kExit);
@@ -239,7 +240,7 @@ TEST_F(ViewFocus, EverythingThatHandsTheKeysBackHandsThemToTheViewTheUserWorksIn
       PlaceInBoth();
       ASSERT_NO_FATAL_FAILURE(WorkIn(camera));
       ASSERT_NO_FATAL_FAILURE(step.run());
-      EXPECT_TRUE(QTest::qWaitFor([&] { return View(camera)->hasFocus(); }));
+      EXPECT_TRUE(waits::Until([&] { return View(camera)->hasFocus(); }));
       EXPECT_EQ(doc_->GetActiveFrameSequence(), doc_->Sequence(camera));
       EXPECT_TRUE(View(camera)->Caption()->IsActive());
       EXPECT_FALSE(View(other)->Caption()->IsActive());
@@ -281,7 +282,7 @@ TEST_F(ViewFocus, TheWindowMenuListsTheOpenWindowsAndBringsTheChosenOneToTheFron
   QMenu* menu = list->Menu();
   QMenuBar* bar = app_->MainWindow()->menuBar();
   real_input::ClickAt(bar, bar->actionGeometry(menu->menuAction()).center());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+  ASSERT_TRUE(waits::Until([&] { return menu->isVisible(); }));
   real_input::Settle();
 
   const QList<QAction*>& entries = list->Entries();
@@ -308,7 +309,7 @@ TEST_F(ViewFocus, TheWindowMenuListsTheOpenWindowsAndBringsTheChosenOneToTheFron
 
   // The minimised document, chosen from the list, comes back in front.
   real_input::ClickAt(menu, menu->actionGeometry(entries[0]).center());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }));
+  EXPECT_TRUE(waits::Until([&] { return !menu->isVisible(); }));
   real_input::Settle();
   EXPECT_EQ(area->currentSubWindow(), open[0]);
   EXPECT_FALSE(open[0]->isMinimized());
@@ -387,7 +388,7 @@ class PanelMnemonicsWalk : public ViewFocus {
   void ClickView() {
     real_input::Click(View(0)->viewport());
     real_input::Settle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return View(0)->hasFocus(); })) << "the click focuses it";
+    ASSERT_TRUE(waits::Until([&] { return View(0)->hasFocus(); })) << "the click focuses it";
   }
   // A press, a move with the button held or a release in camera 1's view, at image point at.
   void Mouse(QEvent::Type type, QPointF at, Qt::KeyboardModifiers keys = {}) {
@@ -429,7 +430,7 @@ class PanelMnemonicsWalk : public ViewFocus {
   void OpensMenu(char letter, const QString& title) {
     ASSERT_NO_FATAL_FAILURE(ClickView());
     AltKey(letter);
-    QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000);
+    waits::Until([] { return QApplication::activePopupWidget() != nullptr; });
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr) << "no menu opened";
     EXPECT_EQ(menu->title(), title);
@@ -487,7 +488,7 @@ TEST_F(PanelMnemonicsWalk, AMenuLetterOpensItsMenuFromTheViewAndThePanelsFieldFr
         }
       ASSERT_NE(inside, nullptr);
       inside->setFocus(Qt::TabFocusReason);
-      ASSERT_TRUE(QTest::qWaitFor([&] { return inside->hasFocus(); }));
+      ASSERT_TRUE(waits::Until([&] { return inside->hasFocus(); }));
       // A button is pressed (it may hand the keys back to the view); a label's field takes them.
       auto* button = qobject_cast<QAbstractButton*>(target);
       int pressed = 0;
@@ -496,12 +497,12 @@ TEST_F(PanelMnemonicsWalk, AMenuLetterOpensItsMenuFromTheViewAndThePanelsFieldFr
                  : QMetaObject::Connection();
       AltKey(letter);
       if (button) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return pressed == 1; }, 2000))
+        EXPECT_TRUE(waits::Until([&] { return pressed == 1; }))
             << "pressed " << pressed << " times";
         QObject::disconnect(counting);
       } else {
         QWidget* field = target;  // a structured binding cannot be captured by every compiler
-        EXPECT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 2000))
+        EXPECT_TRUE(waits::Until([&] { return field->hasFocus(); }))
             << "the focus is on "
             << (QApplication::focusWidget()
                     ? QApplication::focusWidget()->metaObject()->className() + std::string(" ") +

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "base/ui/messagedlg.h"
+#include "common/waits.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ TEST(MessageDialogs, EveryAnswerOfAQuestionHasItsKey) {
     QString shown;
     EXPECT_EQ(RunDialog(question,
                         [&] {
-                          ASSERT_TRUE(QTest::qWaitForWindowActive(&question));
+                          ASSERT_TRUE(waits::WindowActive(&question));
                           shown = question.ControlAs<QLabel>(20012)->text();
                           QTest::keyClick(question.windowHandle(), c.key, c.modifiers);
                         }),
@@ -82,7 +83,7 @@ TEST(MessageDialogs, EveryAnswerOfAQuestionHasItsKey) {
   auto* field = dialog.ControlAs<QLineEdit>(10);
   EXPECT_EQ(RunDialog(dialog,
                       [&] {
-                        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+                        ASSERT_TRUE(waits::WindowActive(&dialog));
                         field->setFocus();
                         QTest::keyClicks(field, "ny");
                         EXPECT_EQ(field->text(), "ny");

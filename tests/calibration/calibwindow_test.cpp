@@ -29,6 +29,7 @@
 #include "calibration/ui/calibview.h"
 #include "calibration/ui/scaledialog.h"
 #include "common/dialog_check.h"
+#include "common/waits.h"
 #include "platform/events.h"
 #include "platform/message_service.h"
 #include "platform/ui/choosers.h"
@@ -635,10 +636,15 @@ TEST(CalibrationPictures, TheExitPictureIsTheProgramsOne) {
 // Ctrl+F4, which closes a document's window, leaves it too.
 TEST(CalibWindowKeys, EscLeavesTheWindowWhateverHasTheFocus) {
   platform::RecordingMessageService messages;
-  // A button's key clicks it a moment later, as a user sees it pressed.
+  // A button's key clicks it a moment later, as a user sees it pressed: the key is in once no
+  // button of the window is down.
   auto key = [](CalibrationWindow& w, Qt::Key k, Qt::KeyboardModifiers m = {}) {
     QTest::keyClick(w.windowHandle(), k, m);
-    if (m & Qt::AltModifier) QTest::qWait(250);
+    EXPECT_TRUE(waits::Until([&] {
+      for (const QAbstractButton* b : w.findChildren<QAbstractButton*>())
+        if (b->isDown()) return false;
+      return true;
+    }));
   };
   struct Case {
     const char* name;
@@ -669,7 +675,7 @@ TEST(CalibWindowKeys, EscLeavesTheWindowWhateverHasTheFocus) {
          });
          closer.start(20);
          key(w, Qt::Key_F, Qt::AltModifier);
-         EXPECT_TRUE(QTest::qWaitFor([&] { return opened; }));
+         EXPECT_TRUE(waits::Until([&] { return opened; }));
          QTest::qWait(50);
          EXPECT_EQ(w.Layout(), CalibrationWindow::kScaleLayout);
        }},
@@ -695,7 +701,7 @@ TEST(CalibWindowKeys, EscLeavesTheWindowWhateverHasTheFocus) {
       window.Exit();
     });
     QTimer::singleShot(0, &window, [&] {
-      ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+      ASSERT_TRUE(waits::WindowActive(&window));
       c.before(window);
       fallback.start(2000);
       key(window, c.leave, c.leaveModifiers);

@@ -51,9 +51,11 @@ inline void Click(QWidget* widget) {
   ClickAt(widget, widget->rect().center());
 }
 
-// On a real display typed keys arrive a little later: lets them in.
+// Lets typed keys and clicks in. On a real display the X server has taken them once xdotool
+// has ended; a round trip to the server (however long a busy machine makes it) brings every
+// event it sent before into the program, which handles them before this returns.
 inline void Settle() {
-  if (OnRealDisplay()) QTest::qWait(100);
+  QGuiApplication::sync();
   QCoreApplication::processEvents();
 }
 

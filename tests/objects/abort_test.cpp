@@ -19,6 +19,7 @@
 #include "base/app_ids.h"
 #include "common/program_fixture.h"
 #include "common/real_input.h"
+#include "common/waits.h"
 #include "objects/docaccess.h"
 #include "objects/resobjseq.h"
 #include "objects/subobjseq.h"
@@ -48,7 +49,7 @@ class AbortRun : public ProgramTest {
     app_->InitInstance();
     QMainWindow* main = app_->MainWindow();
     main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    ASSERT_TRUE(waits::WindowActive(main));
     SetAviPropertiesRunner(nullptr);
     doc_ = app_->DocManager()->LoadDocument(FileName(video.string()));
     ASSERT_NE(doc_, nullptr);

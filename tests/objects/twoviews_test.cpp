@@ -17,8 +17,9 @@
 
 #include "app/resource.h"
 #include "app/ui/resourcewindow.h"
-#include "common/program_fixture.h"
 #include "common/disc_frames.h"
+#include "common/program_fixture.h"
+#include "common/waits.h"
 #include "objects/docaccess.h"
 #include "objects/objcommands.h"
 #include "objects/osfile.h"
@@ -55,7 +56,7 @@ class TwoViews : public ProgramTest {
     main->resize(900, 600);
     main->show();
     main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    ASSERT_TRUE(waits::WindowActive(main));
     doc_ = app_->GetActiveDocument();
     ASSERT_NE(doc_, nullptr) << (messages_.shown.empty() ? "" : messages_.shown[0].text);
     ASSERT_EQ(doc_->SequenceCount(), 2);
@@ -172,7 +173,7 @@ void TwoViews::MoveAndReload(bool fromTheRightView) {
   } else {
     QTest::mousePress(Window(), Qt::LeftButton, {}, InWindow(left_, from.x(), from.y()));
     // Held on the marker: it moves.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return left_->Pending() == view::kSetObject; }, 3000));
+    ASSERT_TRUE(waits::Until([&] { return left_->Pending() == view::kSetObject; }));
     QTest::mouseMove(Window(), InWindow(left_, to.x(), to.y()));
     QTest::mouseRelease(Window(), Qt::LeftButton, {}, InWindow(left_, to.x(), to.y()));
     QCoreApplication::processEvents();

@@ -16,6 +16,7 @@
 
 #include <functional>
 
+#include "common/waits.h"
 #include "platform/ui/printdialogs.h"
 
 namespace {
@@ -25,7 +26,7 @@ namespace {
 void OnNextModal(QWidget* under, std::function<void(QDialog*)> f) {
   QTimer::singleShot(0, [under, f] {
     QDialog* dialog = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
+    EXPECT_TRUE(waits::Until([&] {
       dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
       return dialog && dialog != under;
     }));

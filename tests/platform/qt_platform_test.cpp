@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "common/waits.h"
 #include "platform/events.h"
 #include "platform/idle.h"
 #include "platform/library.h"
@@ -49,12 +50,12 @@ TEST(Idle, CallsWhileAskedThenSleepsUntilWoken) {
     counts.push_back(count);
     return count < 2;
   });
-  EXPECT_TRUE(QTest::qWaitFor([&] { return counts.size() >= 3; }, 3000));
+  EXPECT_TRUE(waits::Until([&] { return counts.size() >= 3; }));
   QTest::qWait(50);
   EXPECT_EQ(counts, (std::vector<long>{0, 1, 2}));
   EXPECT_FALSE(idle.IsRunning());
   idle.Wake();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return counts.size() >= 6; }, 3000));
+  EXPECT_TRUE(waits::Until([&] { return counts.size() >= 6; }));
   QTest::qWait(50);
   EXPECT_EQ(counts, (std::vector<long>{0, 1, 2, 0, 1, 2}));
 }

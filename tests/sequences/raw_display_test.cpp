@@ -19,6 +19,7 @@
 #include "app/zorvatrackapp.h"
 #include "base/app_ids.h"
 #include "common/program_fixture.h"
+#include "common/waits.h"
 #include "objects/ui/bildview.h"
 #include "platform/commands.h"
 #include "platform/message_service.h"
@@ -80,9 +81,14 @@ class RawOnDisplay : public ProgramTest {
     app_->MainWindow()->resize(900, 700);
     QMainWindow* main = app_->MainWindow();
     main->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(main));
+    EXPECT_TRUE(waits::WindowExposed(main));
     Resource* doc = app_->GetActiveDocument();
-    if (doc) QTest::qWait(50);
+    if (doc) {
+      EXPECT_TRUE(waits::Until([&] {
+        BildView* view = View(doc);
+        return view && !view->DisplayFrame().Image().IsEmpty();
+      })) << "the first frame is shown";
+    }
     return doc;
   }
   BildView* View(Resource* doc) { return qobject_cast<BildView*>(doc->Sequence(0)->view.data()); }
@@ -111,7 +117,7 @@ class RawOnDisplay : public ProgramTest {
     clock.start();
     bool wrapped = false;
     int last = doc->CurrentFrame();
-    while (!wrapped && clock.elapsed() < 5000) {
+    while (!wrapped && clock.elapsed() < waits::kLimitMs) {
       QCoreApplication::processEvents();
       seen.insert(doc->CurrentFrame());
       wrapped = doc->CurrentFrame() < last;
