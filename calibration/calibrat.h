@@ -180,6 +180,9 @@ class Calibration : public Projection {
   platform::TextEncoding calibrationDataEncoding = platform::TextEncoding::kUtf8;
   // The calibration data file began with the UTF-8 mark, which a rewrite keeps.
   bool calibrationDataMarked = false;
+  // The file the calibration data file's name led to when it was read (in other letter case, or
+  // without the blanks it ends in): a save rewrites that file rather than making a second one.
+  std::string calibrationDataPath;
 
   bool Has(uint32_t flag) const { return (flags & flag) != 0; }
   void SetFlag(uint32_t flag, bool on) { flags = on ? (flags | flag) : (flags & ~flag); }

@@ -183,14 +183,16 @@ bool Calibration::ReadModelFile(bool quiet) {
 }
 
 bool Calibration::ReadCalibrationFile() {
+  calibrationDataEncoding = platform::TextEncoding::kUtf8;
+  calibrationDataMarked = false;
+  calibrationDataPath = calibrationFile.IsNull() ? std::string() : calibrationFile.Path();
+  DSCParser parser(calibrationDataPath);
+  if (parser.IsOpen()) calibrationDataPath = parser.Path();
   // What the file holds now (or that there is none), for a save to tell another program's change.
   if (calibrationFile.IsNull())
     calibrationDataOnDisk.Clear();
   else
-    calibrationDataOnDisk.Take(calibrationFile.Path());
-  calibrationDataEncoding = platform::TextEncoding::kUtf8;
-  calibrationDataMarked = false;
-  DSCParser parser(calibrationFile.IsNull() ? std::string() : calibrationFile.Path());
+    calibrationDataOnDisk.Take(calibrationDataPath);
   if (!parser.IsOpen()) return false;
   calibrationDataMarked = parser.HasUtf8Mark();
 

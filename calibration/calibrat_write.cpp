@@ -73,7 +73,7 @@ std::string Calibration::CalibrationDataText() const {
 
 FileSave Calibration::WriteCalibrationFile() {
   const std::string text = CalibrationDataText();
-  const std::string& path = calibrationFile.Path();
+  const std::string& path = calibrationDataPath.empty() ? calibrationFile.Path() : calibrationDataPath;
   // A file the Windows version wrote keeps its code page, so that it still finds the names.
   std::optional<std::string> bytes = platform::EncodeText(text, calibrationDataEncoding);
   if (bytes && calibrationDataMarked) bytes->insert(0, platform::kUtf8Mark);

@@ -2,10 +2,12 @@
 // since the last read or write is told; a file that cannot be written is reported and the old
 // one kept.
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -243,6 +245,31 @@ TEST_F(CalibrationWriteTest, ARewriteKeepsTheUtf8MarkOfTheFileItRead) {
     ASSERT_EQ(read.WriteCalibrationFile(), FileSave::kWritten);
     ASSERT_TRUE(platform::ReadWholeFile(path, text));
     EXPECT_EQ(text, (marked ? mark : std::string()) + read.CalibrationDataText());
+  }
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+// A study from Windows names its data file in other letter case or with blanks after it: the
+// save rewrites the file it read, not a second file under the name as written.
+TEST_F(CalibrationWriteTest, ARewriteGoesToTheFileTheNameLedTo) {
+  const std::string path = dir.File("data/run 1/left.cdc");
+  for (const char* written : {"LEFT.CDC", "left.cdc \t", "Left.cdc."}) {
+    SCOPED_TRACE(written);
+    std::filesystem::remove(path);
+    ASSERT_EQ(Calibrated().WriteCalibrationFile(), FileSave::kWritten);
+    Calibration read;
+    read.SetImageSize(1.0, 1.0, 768, 576);
+    read.SetCalibrationFile(dir.File(std::string("data/run 1/") + written));
+    read.camera.sx += 0.5;
+    ASSERT_EQ(read.WriteCalibrationFile(), FileSave::kWritten);
+    std::string text;
+    ASSERT_TRUE(platform::ReadWholeFile(path, text));
+    EXPECT_EQ(text, read.CalibrationDataText());
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.File("data/run 1")))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"left.cdc", "notes.txt"}));
   }
   EXPECT_TRUE(messages.shown.empty());
 }
