@@ -21,11 +21,14 @@ enum class WriteResult {
   kReadOnly,    // the file is write-protected: it is left as it is
   kUnreadable,  // the file is there but cannot be read: it is left as it is
   kFailed,    // the file could not be replaced: the old one stays as it was
+  kLocked,    // another program held the file's lock for a second: it is left as it is
 };
 
 // Sets key in section to value, creating the file, the section and the key when missing. In a
 // file in the Windows code page the value is written in it where it can be.
 // A symbolic link is followed: the file it leads to is replaced and the link stays a link.
+// The file's lock (platform::FileLock) is held from the read to the replace, so that another
+// running program's write in between is not lost.
 // On kFailed, *error (when given) holds the reason.
 WriteResult WriteValue(const std::string& file, std::string_view section, std::string_view key,
                        std::string_view value, std::string* error = nullptr);
