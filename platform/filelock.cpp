@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +20,9 @@ std::string TargetOf(const std::string& path) {
 }
 
 int OpenLockFile(const std::string& target) {
+  struct stat st {};
+  // A folder or a device in the file's place is no file to write: nothing is made beside it.
+  if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return -1;
   const std::string lock = target + ".lock";
   int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd >= 0) return fd;

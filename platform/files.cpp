@@ -31,8 +31,14 @@ namespace {
 // Set by tests to make the writer's next step of a kind fail with an error number.
 int g_faults[4] = {0, 0, 0, 0};
 
-// 0, or the error number a test set for this step (once).
-int Fault(writer_faults::Step step) { return std::exchange(g_faults[static_cast<int>(step)], 0); }
+// Set by tests to make every step of a kind fail (a full disk), until set to 0.
+int g_everyFault[4] = {0, 0, 0, 0};
+
+// 0, or the error number a test set for this step (once, or every time).
+int Fault(writer_faults::Step step) {
+  const int every = g_everyFault[static_cast<int>(step)];
+  return every != 0 ? every : std::exchange(g_faults[static_cast<int>(step)], 0);
+}
 
 // Set by tests to stop the program at a point of a write in place, as a crash would.
 writer_faults::PointReached g_pointReached = nullptr;
@@ -499,6 +505,7 @@ Failure WriteInPlace(int folder, const std::string& name, const struct stat& old
 
 namespace writer_faults {
 void FailNext(Step step, int error) { g_faults[static_cast<int>(step)] = error; }
+void FailEvery(Step step, int error) { g_everyFault[static_cast<int>(step)] = error; }
 void OnPoint(PointReached reached) { g_pointReached = reached; }
 }  // namespace writer_faults
 
@@ -595,8 +602,12 @@ bool MakeFolderOf(const std::string& file, std::string* error) {
     if (failure == 0 && ::mkdir(it->c_str(), 0777) != 0 && errno != EEXIST) failure = errno;
     if (failure != 0) {
       if (error)
-        *error = FormatString(files_ids::kCannotWrite, file,
-                              FormatString(files_ids::kFolderNotMade, *it, CauseText(failure)));
+        *error = FormatString(
+            files_ids::kCannotWrite, file,
+            FormatString(files_ids::kFolderNotMade, *it,
+                         // "its folder does not exist" would say it of the folder itself
+                         failure == ENOENT || failure == ENOTDIR ? std::strerror(failure)
+                                                                 : CauseText(failure)));
       return false;
     }
   }

@@ -162,6 +162,8 @@ inline constexpr int kFolderNotMade = 3116;  // "its folder %s could not be made
 namespace writer_faults {
 enum class Step { kModeChange, kPutBack, kContent, kMakeFolder };
 void FailNext(Step step, int error);
+// Every step of the kind fails with error until this is called with 0.
+void FailEvery(Step step, int error);
 
 // For tests of a stopped write only: reached is called before every piece written into a file
 // in place, its truncation and its flush (nullptr: nothing is called).
