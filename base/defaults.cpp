@@ -235,13 +235,17 @@ void TakeOverUnchanged(DefaultValueStruct& d) {
 // Writes the colour map unless the file holds these colours already, holding its lock from the
 // read to the replace; its folder is made when it went. Empty, or the cause naming the file.
 std::string WriteColorMapLocked(const std::string& path, const std::string& bytes) {
-  std::string error;
+  // A colour map that already holds these colours is left alone (and nothing is made beside
+  // it): a shared, write-protected map the user loaded is not reported at every save.
+  auto holdsThem = [&path, &bytes] {
+    std::string onDisk;
+    return platform::ReadWholeFile(path, onDisk) && onDisk == bytes;
+  };
+  if (holdsThem()) return std::string();
   const platform::FileLock lock(path);
   if (!lock.MayWrite()) return platform::FormatString(profile_ids::kCauseLocked, path);
-  // A colour map that already holds these colours is left alone: a shared, write-protected map
-  // the user loaded is not reported at every save.
-  std::string onDisk;
-  if (platform::ReadWholeFile(path, onDisk) && onDisk == bytes) return error;
+  if (holdsThem()) return std::string();  // another program wrote them meanwhile
+  std::string error;
   if (platform::MakeFolderOf(path, &error) && platform::WriteFileAtomically(path, bytes, &error))
     return std::string();
   return error.empty() ? platform::FormatString(31012, path) : error;

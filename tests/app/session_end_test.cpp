@@ -21,6 +21,8 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/mydocmanager.h"
 #include "app/resource.h"
@@ -187,6 +189,7 @@ TEST_F(SessionEnd, ASecondSignalWhileTheQuestionWaitsKeepsTheWorkAsANewVersion) 
       auto* question = qobject_cast<QDialog*>(QApplication::activeModalWidget());
       if (question && question->isVisible() && !sent) {
         sent = true;
+        question->grab().save(QString(ZORVAT_BUILD_DIR) + "/session_end_question.png");
         ::kill(::getpid(), signal);
       }
     });
@@ -213,6 +216,47 @@ TEST_F(SessionEnd, ASecondSignalWhileTheQuestionWaitsKeepsTheWorkAsANewVersion) 
     EXPECT_NE(ReadAll(SettingsFile()).find("MarkWidth=7"), std::string::npos);
     fs::remove(dir_ / "walk.OS");
     fs::remove(dir_ / "walk_1.OS");
+  }
+}
+
+// The session manager's request to save before the session ends: where it lets the program ask,
+// each document asks as at Exit and Cancel asks the session to wait; where it does not, the work
+// is kept as a new version unasked.
+TEST_F(SessionEnd, TheSessionManagersRequestAsksOrKeepsTheWork) {
+  struct Case {
+    bool mayAsk;
+    int answer;
+    bool savedOnce;
+    bool agreed;
+    std::vector<std::string> files;  // the object-sequence files afterwards
+  };
+  const Case cases[] = {
+      {true, platform::kIdYes, false, true, {"walk.OS"}},
+      {true, platform::kIdCancel, false, false, {}},  // the session is asked to wait
+      {false, platform::kIdYes, true, true, {"walk.OS", "walk_1.OS"}},  // unasked: new version
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mayAsk) + " " + std::to_string(c.answer));
+    testutil::QuestionService messages;
+    messages.answers = {c.answer};
+    std::optional<bool> agreed;
+    RunTracked(
+        c.savedOnce,
+        [&] {
+          agreed = g_App->CommitData(c.mayAsk);
+          QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        },
+        [&](Resource& doc) {
+          EXPECT_EQ(doc.ObjectSequences()->IsModified(), !c.agreed);
+          doc.ObjectSequences()->SetModified(false);
+        });
+    EXPECT_EQ(agreed, c.agreed);
+    EXPECT_EQ(messages.Questions(), c.mayAsk ? 1 : 0);
+    std::vector<std::string> files;
+    for (const char* file : {"walk.OS", "walk_1.OS"})
+      if (fs::exists(dir_ / file)) files.push_back(file);
+    EXPECT_EQ(files, c.files);
+    for (const std::string& file : files) fs::remove(dir_ / file);
   }
 }
 

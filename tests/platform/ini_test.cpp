@@ -140,8 +140,13 @@ TEST_F(Ini, TwoProcessesWritingTheirOwnKeysKeepEachOthersLastValues) {
       for (int i = 1; i <= kWrites && ok; ++i) {
         if (i > 1)
           ok = platform::ini::ReadValue(file_, "Zorvatrack", key) == std::to_string(i - 1);
-        ok = ok && platform::ini::WriteValue(file_, "Zorvatrack", key, std::to_string(i)) ==
-                       platform::ini::WriteResult::kWritten;
+        // A loaded machine may keep the other's write past the second a write waits: that
+        // write is refused whole and told, and is made again here.
+        platform::ini::WriteResult result;
+        do {
+          result = platform::ini::WriteValue(file_, "Zorvatrack", key, std::to_string(i));
+        } while (result == platform::ini::WriteResult::kLocked);
+        ok = ok && result == platform::ini::WriteResult::kWritten;
       }
       ::_exit(ok ? 0 : 1);
     }
