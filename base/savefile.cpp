@@ -27,6 +27,7 @@ void ReportFailedWrite(const std::string& path, const std::string& writerError) 
 }
 
 void ReportFailedWrite(const std::string& path, const platform::WriteFailure& failure) {
-  if (!failure.noPermission || failure.message.empty()) return ReportFailedWrite(path, failure.message);
+  if (!failure.noPermission || failure.message.empty())
+    return ReportFailedWrite(path, failure.message);
   ShowErrorMessage(std::string(platform::LoadString(kNoPermissionTitle)), failure.message);
 }

@@ -573,13 +573,13 @@ bool ResObjectSequences::SaveAll() {
 
 bool ResObjectSequences::SaveNewVersion(std::vector<std::string>& failures) {
   const int version = osfile::NextFreeVersion(document_);
-  const bool saved = WriteVersion(version, [&failures](const std::string& path,
-                                                        std::string_view bytes) {
-    std::string error;
-    if (platform::WriteFileAtomically(path, bytes, &error)) return true;
-    failures.push_back(error);
-    return false;
-  });
+  const bool saved =
+      WriteVersion(version, [&failures](const std::string& path, std::string_view bytes) {
+        std::string error;
+        if (platform::WriteFileAtomically(path, bytes, &error)) return true;
+        failures.push_back(error);
+        return false;
+      });
   if (saved) {
     selectedVersion = version;
     modified_ = false;

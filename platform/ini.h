@@ -20,8 +20,8 @@ enum class WriteResult {
   kWritten,
   kReadOnly,    // the file is write-protected: it is left as it is
   kUnreadable,  // the file is there but cannot be read: it is left as it is
-  kFailed,    // the file could not be replaced: the old one stays as it was
-  kLocked,    // another program held the file's lock for a second: it is left as it is
+  kFailed,      // the file could not be replaced: the old one stays as it was
+  kLocked,      // another program held the file's lock for a second: it is left as it is
 };
 
 // Sets key in section to value, creating the file, the section and the key when missing. In a

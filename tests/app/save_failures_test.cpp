@@ -204,9 +204,10 @@ TEST(SaveFailures, EverySaveNamesTheFileAndTheCauseAndKeepsTheOldFile) {
       EXPECT_EQ(shown.kind, platform::MessageKind::kError);
       // The settings have their own caption; any other save refused for want of permission is
       // captioned as such, not as an input/output error.
-      EXPECT_EQ(shown.caption, cause.noPermission && save.caption == std::string("Input/output error")
-                                   ? "No permission to write"
-                                   : save.caption);
+      EXPECT_EQ(shown.caption,
+                cause.noPermission && save.caption == std::string("Input/output error")
+                    ? "No permission to write"
+                    : save.caption);
       EXPECT_THAT(shown.text, HasSubstr(path));
       EXPECT_THAT(shown.text, HasSubstr(cause.phrase()));
       // The old message guessed at another process or a full disk.

@@ -29,8 +29,8 @@
 #include "app/zorvatrackapp.h"
 #include "base/defaults.h"
 #include "base/profile.h"
-#include "base/unitsorigin.h"
 #include "base/ui/messagedlg.h"
+#include "base/unitsorigin.h"
 #include "common/question_service.h"
 #include "common/temp_dir.h"
 #include "objects/docaccess.h"
@@ -51,8 +51,8 @@ void WriteGreyBld(const fs::path& bld) {
       << std::string(static_cast<std::size_t>(kWidth) * kHeight * kFrames, '\x50');
   fs::path dsc = bld;
   dsc.replace_extension(".dsc");
-  std::ofstream(dsc) << "RESOLUTION:" << kWidth << "x" << kHeight << "\nFRAMES/S:25\nFRAMES:"
-                     << kFrames << "\nCOLORSPACE:GREY\n";
+  std::ofstream(dsc) << "RESOLUTION:" << kWidth << "x" << kHeight
+                     << "\nFRAMES/S:25\nFRAMES:" << kFrames << "\nCOLORSPACE:GREY\n";
 }
 
 std::string ReadAll(const fs::path& path) {
@@ -103,7 +103,8 @@ class SessionEnd : public testing::Test {
   // further); then signal comes, and the program runs until it ends. afterwards runs with the
   // document once the loop has returned. The loop's result.
   int RunProgram(int signal, bool savedOnce, const std::function<void(Resource&)>& afterwards) {
-    return RunTracked(savedOnce, [signal] { ::kill(::getpid(), signal); }, afterwards);
+    return RunTracked(
+        savedOnce, [signal] { ::kill(::getpid(), signal); }, afterwards);
   }
   // The same, with ready run once the work is tracked, in place of the signal.
   int RunTracked(bool savedOnce, const std::function<void()>& ready,
@@ -146,9 +147,8 @@ TEST_F(SessionEnd, ASignalAsksAsExitDoes) {
     SCOPED_TRACE(signal);
     testutil::QuestionService messages;
     messages.answers = {platform::kIdYes};
-    const int result = RunProgram(signal, false, [](Resource& doc) {
-      EXPECT_FALSE(doc.ObjectSequences()->IsModified());
-    });
+    const int result = RunProgram(
+        signal, false, [](Resource& doc) { EXPECT_FALSE(doc.ObjectSequences()->IsModified()); });
     EXPECT_EQ(result, 0);
     ASSERT_EQ(messages.Questions(), 1);
     EXPECT_EQ(messages.shown[0].caption, "Unsaved object sequence");
@@ -285,8 +285,8 @@ TEST_F(SessionEnd, TheDisplayGoneKeepsTheWorkAsANewVersion) {
                  "--gtest_filter=SessionEnd.DISABLED_TrackedProgramOnTheDisplay"});
   ASSERT_TRUE(program.waitForStarted(30000));
   // The program's process ends without cleaning up: its own temporary folder goes here.
-  const fs::path childFolder = fs::temp_directory_path() /
-                               ("zorvat-session_" + std::to_string(program.processId()) + "_0");
+  const fs::path childFolder =
+      fs::temp_directory_path() / ("zorvat-session_" + std::to_string(program.processId()) + "_0");
   QByteArray output;
   ASSERT_TRUE(WaitFor([&] {
     output += program.readAllStandardOutput();
@@ -313,10 +313,13 @@ TEST_F(SessionEnd, DISABLED_TrackedProgramOnTheDisplay) {
   if (!folder) GTEST_SKIP() << "started by TheDisplayGoneKeepsTheWorkAsANewVersion";
   setenv("XDG_CONFIG_HOME", folder, 1);
   dir_ = folder;
-  RunTracked(true, [] {
-    std::printf("tracked and running\n");
-    std::fflush(stdout);
-  }, nullptr);
+  RunTracked(
+      true,
+      [] {
+        std::printf("tracked and running\n");
+        std::fflush(stdout);
+      },
+      nullptr);
   ADD_FAILURE() << "the program was to be ended by its display going";
 }
 

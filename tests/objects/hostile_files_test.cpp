@@ -265,8 +265,8 @@ const BadInput kBadInputs[] = {
        return SaveSetting(dir.File("file/gone/Zorvat-Player.INI"));
      },
      "Settings not saved", Exactly([](const TempDir& dir) {
-       return "The file " + dir.File("file/gone/Zorvat-Player.INI") + " can not be written: its folder " +
-              dir.File("file/gone") +
+       return "The file " + dir.File("file/gone/Zorvat-Player.INI") +
+              " can not be written: its folder " + dir.File("file/gone") +
               " could not be made: Not a directory.\n\nChanged settings are not saved.";
      })},
 };

@@ -138,8 +138,7 @@ TEST_F(Ini, TwoProcessesWritingTheirOwnKeysKeepEachOthersLastValues) {
       // this program's last value then.
       bool ok = true;
       for (int i = 1; i <= kWrites && ok; ++i) {
-        if (i > 1)
-          ok = platform::ini::ReadValue(file_, "Zorvatrack", key) == std::to_string(i - 1);
+        if (i > 1) ok = platform::ini::ReadValue(file_, "Zorvatrack", key) == std::to_string(i - 1);
         // A loaded machine may keep the other's write past the second a write waits: that
         // write is refused whole and told, and is made again here.
         platform::ini::WriteResult result;
@@ -154,7 +153,8 @@ TEST_F(Ini, TwoProcessesWritingTheirOwnKeysKeepEachOthersLastValues) {
   for (pid_t child : children) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "every write was written and kept";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "every write was written and kept";
   }
   EXPECT_EQ(platform::ini::ReadValue(file_, "Zorvatrack", "First"), std::to_string(kWrites));
   EXPECT_EQ(platform::ini::ReadValue(file_, "Zorvatrack", "Second"), std::to_string(kWrites));
