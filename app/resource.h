@@ -53,6 +53,12 @@ class Resource : public Document {
   // Offers to save the object sequences when they changed (31104, 31106); false when the user
   // cancelled or they could not be saved.
   bool AskSaveObjectSequences() override;
+  // For an end of the program no one can answer: object sequences changed since their save, or
+  // whose files were replaced since, are written as a new version beside their files, never
+  // over one. The causes of files not written are added to failures; the files written too, to
+  // written.
+  void KeepUnsavedObjectSequences(std::vector<std::string>& written,
+                                  std::vector<std::string>& failures);
   // Reads DESCRIPTION (n = 0) or CALIB_DATA_n of the document file; false when it cannot be
   // opened.
   bool ReadResourceEntry(int n);

@@ -6,6 +6,7 @@
 #include "base/messages.h"
 #include "objects/bodymodel.h"
 #include "objects/objects_ids.h"
+#include "objects/osfile.h"
 #include "objects/osguard.h"
 #include "objects/resobjseq.h"
 #include "objects/stickfigure.h"
@@ -67,6 +68,16 @@ bool Resource::AskSaveObjectSequences() {
     default:
       return false;
   }
+}
+
+void Resource::KeepUnsavedObjectSequences(std::vector<std::string>& written,
+                                          std::vector<std::string>& failures) {
+  if (!objectSequences_) return;
+  if (!objectSequences_->IsModified() && osfile::FilesReplacedSinceSaved(this).empty()) return;
+  if (objectSequences_->SaveNewVersion(failures))
+    for (auto& video : sequences_)
+      written.push_back(
+          osfile::FileNameOf(video->GetFileName(), objectSequences_->selectedVersion).Path());
 }
 
 bool Resource::CanClose() {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QFile>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -10,10 +11,12 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSessionManager>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 
+#include <cstdio>
 #include <new>
 
 #include "analysis/ui/anlwinlayout.h"
@@ -38,6 +41,7 @@
 #include "platform/busy.h"
 #include "platform/events.h"
 #include "platform/strings.h"
+#include "platform/termination.h"
 #include "platform/ui/table_dialog.h"
 #include "sequences/ui/playercontrols.h"
 
@@ -79,6 +83,17 @@ class ZorvatrackFrame : public QMainWindow {
  private:
   ZorvatrackApp& app_;
 };
+
+// Each open modal window goes as Esc would close it: a question answers Cancel.
+void CloseModalWindows() {
+  while (QWidget* window = QApplication::activeModalWidget()) {
+    if (auto* dialog = qobject_cast<QDialog*>(window))
+      dialog->reject();
+    else
+      window->hide();
+    if (QApplication::activeModalWidget() == window) return;  // it stays: nothing more to do
+  }
+}
 
 // A status-bar field as wide as chars digits (the widest characters of its texts, mostly).
 QLabel* TextGadget(int id, int chars, QStatusBar* bar) {
@@ -142,6 +157,18 @@ ZorvatrackApp::ZorvatrackApp() : docManager_(new (std::nothrow) MyDocManager) {
   });
   keys_.Install();
   platform::SetHelpHandler([this](int context) { ShowHelpContext(context); });
+  // The desktop's end of the program goes through its own closing, as Exit does.
+  signals_ = std::make_unique<platform::TerminationSignals>([this](int) { EndRequested(); });
+#if QT_CONFIG(sessionmanager)
+  if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    QObject::connect(gui, &QGuiApplication::commitDataRequest, this,
+                     [this](QSessionManager& manager) {
+                       const bool mayAsk = manager.allowsInteraction();
+                       const bool agreed = CommitData(mayAsk);
+                       if (mayAsk) manager.release();
+                       if (!agreed) manager.cancel();
+                     });
+#endif
   platform::SetBusyHandler([](bool busy) {
     if (busy)
       QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -160,6 +187,7 @@ ZorvatrackApp::~ZorvatrackApp() {
   platform::SetHelpHandler(nullptr);
   platform::SetBusyHandler(nullptr);
   EndHelpCursor();
+  signals_.reset();
   idle_.reset();
   mainWindow_.reset();
   mdiClient_ = nullptr;
@@ -316,14 +344,60 @@ Resource* ZorvatrackApp::GetActiveDocument() const {
   return AnalysisWindowDocument();
 }
 
-bool ZorvatrackApp::CanClose() {
+bool ZorvatrackApp::DocumentsMayClose() {
+  bool agreed = true;
+  closing_ = true;
   if (mdiClient_) {
     for (QMdiSubWindow* child : mdiClient_->subWindowList())
-      if (auto* doc = dynamic_cast<DocumentChild*>(child->widget()); doc && !doc->CanClose())
-        return false;
+      if (auto* doc = dynamic_cast<DocumentChild*>(child->widget()); doc && !doc->CanClose()) {
+        agreed = false;
+        break;
+      }
   }
+  closing_ = false;
+  // A question that went unanswered: nothing is left behind unsaved.
+  if (!agreed && unattended_) {
+    KeepUnsavedWork();
+    agreed = true;
+  }
+  return agreed;
+}
+
+bool ZorvatrackApp::CanClose() {
+  if (!DocumentsMayClose()) return false;
   if (helpInUse_ && help_) help_->close();
   return true;
+}
+
+void ZorvatrackApp::EndRequested() {
+  if (closing_) {
+    unattended_ = true;
+    CloseModalWindows();  // the waiting question answers Cancel, and the work is kept
+    return;
+  }
+  if (mainWindow_)
+    mainWindow_->close();  // as Exit: the documents ask, and the loop ends when they agree
+  else
+    QCoreApplication::exit(0);
+}
+
+bool ZorvatrackApp::CommitData(bool mayAsk) {
+  if (!mayAsk) {
+    KeepUnsavedWork();
+    return true;
+  }
+  return DocumentsMayClose();
+}
+
+void ZorvatrackApp::KeepUnsavedWork() {
+  unattended_ = true;
+  platform::SetMessageService(&platform::ConsoleMessages());
+  std::vector<std::string> written, failures;
+  for (Resource* doc = g_ResourceList.Next(nullptr); doc; doc = g_ResourceList.Next(doc))
+    doc->KeepUnsavedObjectSequences(written, failures);
+  for (const std::string& file : written)
+    std::fprintf(stderr, "%s\n", platform::FormatString(ids::kUnsavedKept, file).c_str());
+  for (const std::string& failure : failures) std::fprintf(stderr, "%s\n", failure.c_str());
 }
 
 bool ZorvatrackApp::IdleAction(long) {
@@ -540,6 +614,18 @@ bool ZorvatrackApp::ProcessAppMsg(QObject* receiver, QKeyEvent* key) {
   return false;
 }
 
+namespace {
+
+// The units and the defaults back into the settings; every failure told in one message.
+void SaveSettings() {
+  if (g_Defaults && g_Profile)
+    g_Defaults->Save([] { g_UnitsOrigin.Write(); });
+  else
+    g_UnitsOrigin.Write();
+}
+
+}  // namespace
+
 int ProgramMain(int argc, char** argv, const std::function<int(ZorvatrackApp&)>& run) {
   // A refused allocation leaves the global store empty; its users test for that.
   g_Profile = new (std::nothrow) AnaProfile();
@@ -552,11 +638,19 @@ int ProgramMain(int argc, char** argv, const std::function<int(ZorvatrackApp&)>&
   if (app) {
     g_App = app.get();
     app->SetPendingFileName(argc > 1 && argv[1] ? argv[1] : "");
+    // The toolkit ends the process itself when its display goes: the work and the settings are
+    // kept then too, with no window.
+    ZorvatrackApp* running = app.get();
+    platform::ConsoleMessages();  // made before exit's handlers run
+    platform::SetLastChance([running] {
+      running->KeepUnsavedWork();
+      SaveSettings();
+    });
     result = run ? run(*app) : app->Run();
+    platform::SetLastChance(nullptr);
   }
 
-  g_UnitsOrigin.Write();
-  if (g_Defaults && g_Profile) g_Defaults->Save();
+  SaveSettings();
   delete g_Defaults;
   g_Defaults = nullptr;
   delete g_Profile;

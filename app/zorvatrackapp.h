@@ -19,6 +19,8 @@
 #include "platform/commands.h"
 #include "platform/idle.h"
 #include "platform/library.h"
+#include "platform/message_service.h"
+#include "platform/termination.h"
 #include "platform/ui/actions.h"
 #include "platform/ui/keyfilter.h"
 
@@ -55,8 +57,24 @@ class ZorvatrackApp : public QObject, public platform::CommandTarget, public App
   // Builds and shows the main window, then loads the pending file.
   void InitInstance();
   void InitMainWindow();
-  // True when every document agrees to close; then the help windows close too.
+  // True when every document agrees to close; then the help windows close too. When the desktop
+  // ends the program while a question of the closing waits (EndRequested again), the
+  // unanswered work is kept (KeepUnsavedWork) and the program closes.
   bool CanClose();
+  // The desktop ends the program (SIGTERM, SIGHUP): it closes as at Exit, each document asking
+  // about its unsaved object sequences. A request while a closing question waits means no one is
+  // there to answer: the question goes, and the unsaved work is kept as a new version.
+  void EndRequested();
+  // The session manager's request to save before the session ends: each document is asked as at
+  // Exit when mayAsk, the work kept unasked (KeepUnsavedWork) otherwise. False when the user
+  // cancelled: the session is asked to wait.
+  bool CommitData(bool mayAsk);
+  // For an end of the program no one can answer: every document's unsaved object sequences are
+  // written as a new version beside their files (never over one), each file written or not
+  // written told on standard error, and no window is opened; messages after it go there too.
+  void KeepUnsavedWork();
+  // True once no question can be answered any more.
+  bool Unattended() const { return unattended_; }
   // The idle step: enablers of the toolbar, then playback; true asks for more idle time.
   bool IdleAction(long count);
   // The key pre-processing of the whole program; true when the key was consumed.
@@ -120,6 +138,8 @@ class ZorvatrackApp : public QObject, public platform::CommandTarget, public App
   MyTPrinter& Printer();
 
  private:
+  // Asks every document whether it may close (CanClose without the help).
+  bool DocumentsMayClose();
   void DockToolbar();
   void BuildToolbar(QToolBar* bar, bool omitLoad);
   bool ClaimKey(QObject* receiver, QKeyEvent* key);
@@ -158,7 +178,10 @@ class ZorvatrackApp : public QObject, public platform::CommandTarget, public App
   QString helpFolder_;
   std::string pendingFileName_;
   bool startedMinimized_ = false;
+  bool closing_ = false;     // the documents are being asked whether they may close
+  bool unattended_ = false;  // no one is there to answer
 
+  std::unique_ptr<platform::TerminationSignals> signals_;
   platform::ActionRegistry actions_;
   platform::AppKeyFilter keys_;
   std::unique_ptr<platform::IdleDriver> idle_;

@@ -3,11 +3,13 @@
 #include <strings.h>
 
 #include <cmath>
+#include <functional>
 #include <span>
 
 #include "base/messages.h"
 #include "base/profile.h"
 #include "base/savefile.h"
+#include "platform/filelock.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/program_path.h"
@@ -230,6 +232,25 @@ void TakeOverUnchanged(DefaultValueStruct& d) {
   }
 }
 
+// Writes the colour map unless the file holds these colours already, holding its lock from the
+// read to the replace; its folder is made when it went. Empty, or the cause naming the file.
+std::string WriteColorMapLocked(const std::string& path, const std::string& bytes) {
+  // A colour map that already holds these colours is left alone (and nothing is made beside
+  // it): a shared, write-protected map the user loaded is not reported at every save.
+  auto holdsThem = [&path, &bytes] {
+    std::string onDisk;
+    return platform::ReadWholeFile(path, onDisk) && onDisk == bytes;
+  };
+  if (holdsThem()) return std::string();
+  const platform::FileLock lock(path);
+  if (!lock.MayWrite()) return platform::FormatString(profile_ids::kCauseLocked, path);
+  if (holdsThem()) return std::string();  // another program wrote them meanwhile
+  std::string error;
+  if (platform::MakeFolderOf(path, &error) && platform::WriteFileAtomically(path, bytes, &error))
+    return std::string();
+  return error.empty() ? platform::FormatString(31012, path) : error;
+}
+
 }  // namespace
 
 bool WriteColorMap(const std::string& path, const std::array<MapColor, kMaxMapColors>& colors,
@@ -287,25 +308,21 @@ void DefaultValueStruct::Load() {
   stored = StateOf(*this);
 }
 
-bool DefaultValueStruct::Save() {
-  if (!g_Profile) return SaveColorMap(colorMapPath, colors, colorCount);
+bool DefaultValueStruct::Save(const std::function<void()>& alsoWrite) {
+  if (!g_Profile) {
+    if (alsoWrite) alsoWrite();
+    return SaveColorMap(colorMapPath, colors, colorCount);
+  }
+  g_Profile->CollectFailures();
+  if (alsoWrite) alsoWrite();
   // What the settings hold now: what this instance left unchanged takes it over. A file that
   // is gone or cannot be read holds nothing to take over.
   std::string settings;
   if (platform::ReadWholeFile(g_Profile->FilePath(), settings)) TakeOverUnchanged(*this);
 
-  // A colour map that already holds these colours is left alone: a shared, write-protected map
-  // the user loaded is not reported at every save.
-  std::string colorError;
-  std::string onDisk;
-  const std::string bytes = ColorMapBytes(colors, colorCount);
-  const bool colorsWritten =
-      (platform::ReadWholeFile(colorMapPath, onDisk) && onDisk == bytes) ||
-      platform::WriteFileAtomically(colorMapPath, bytes, &colorError);
-  if (!colorsWritten && colorError.empty())
-    colorError = platform::FormatString(31012, colorMapPath);
+  const std::string colorError = WriteColorMapLocked(colorMapPath, ColorMapBytes(colors, colorCount));
+  const bool colorsWritten = colorError.empty();
 
-  g_Profile->CollectFailures();
   PutText(key::kDefaultColorMap, colorMapPath);
   for (const DefaultKey& k : Keys()) PutText(k.key, k.text(*this));
   std::string app = GetAppDataFolder();

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -81,8 +82,10 @@ struct DefaultValueStruct {
   // takes the one the settings file holds now (another running instance may have changed it),
   // and the file is left holding every key. A failure is told in one message, naming the
   // causes and the settings file; false when the colour map could not be written (the keys are
-  // written all the same).
-  bool Save();
+  // written all the same). alsoWrite writes further settings (the units, at the end of the
+  // program) whose failures are told in the same message. The colour map and every key are
+  // written holding their file's lock (platform::FileLock).
+  bool Save(const std::function<void()>& alsoWrite = {});
   // The values of the presettings dialog's "Default values" (colour map untouched).
   void ResetToDefaultValues();
 };

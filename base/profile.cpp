@@ -89,6 +89,12 @@ bool AnaProfile::WriteInt(int section, int key, int value) {
 bool AnaProfile::WriteString(int section, int key, std::string_view text) {
   using platform::ini::WriteResult;
   std::string reason;
+  // The settings folder is made at start; made again here when it went, or the reason it
+  // cannot be is the cause told.
+  if (!platform::MakeFolderOf(path_, &reason)) {
+    ReportFailedWrite(profile_ids::kCannotWrite, reason);
+    return false;
+  }
   const WriteResult result =
       platform::ini::WriteValue(path_, Name(section), Name(key), text, &reason);
   switch (result) {
@@ -102,6 +108,10 @@ bool AnaProfile::WriteString(int section, int key, std::string_view text) {
     case WriteResult::kUnreadable:
       ReportFailedWrite(profile_ids::kUnreadable,
                         platform::FormatString(profile_ids::kCauseUnreadable, path_));
+      return false;
+    case WriteResult::kLocked:
+      ReportFailedWrite(profile_ids::kCannotWrite,
+                        platform::FormatString(profile_ids::kCauseLocked, path_));
       return false;
     case WriteResult::kFailed:
       break;

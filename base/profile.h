@@ -26,8 +26,10 @@ class AnaProfile {
   // The default for a missing or empty value; text that is no number gives 0.0.
   double GetDouble(int section, int key, float def) const;
 
-  // Writes go through a symbolic link to the file it names. A write-protected file is left as it
-  // is (message 3091); a file that cannot be written keeps its old contents (message 3092).
+  // Writes go through a symbolic link to the file it names, holding the file's lock from the
+  // read to the replace (platform::FileLock), and make the settings folder when it is missing.
+  // A write-protected file is left as it is (message 3091); a file that cannot be written, or
+  // whose lock another program held for a second, keeps its old contents (message 3092).
   // Both show once, under caption 3090, until a write succeeds again, so that saving all
   // settings at once gives one message rather than one per key.
   bool WriteInt(int section, int key, int value);
@@ -58,6 +60,7 @@ inline constexpr int kCauseReadOnly = 3094;    // the cause alone, for a message
 inline constexpr int kCauseUnreadable = 3095;
 inline constexpr int kDefaultsNotSaved = 3096;  // causes, then where the settings are
 inline constexpr int kColorsNotSaved = 3097;
+inline constexpr int kCauseLocked = 3098;  // another program held the file's lock
 }  // namespace profile_ids
 
 // The store every subsystem uses; made by the program entry before anything reads a setting.

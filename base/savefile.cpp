@@ -7,13 +7,14 @@ namespace {
 
 constexpr int kIoErrorTitle = 31050;
 constexpr int kCannotBeWritten = 31012;
+constexpr int kNoPermissionTitle = 3117;
 
 }  // namespace
 
 bool SaveFile(const std::string& path, std::string_view bytes) {
-  std::string error;
-  if (!path.empty() && platform::WriteFileAtomically(path, bytes, &error)) return true;
-  ReportFailedWrite(path, error);
+  platform::WriteFailure failure;
+  if (!path.empty() && platform::WriteFileAtomically(path, bytes, failure)) return true;
+  ReportFailedWrite(path, failure);
   return false;
 }
 
@@ -23,4 +24,10 @@ void ReportFailedWrite(const std::string& path, const std::string& writerError) 
   } else {
     ShowErrorMessage(std::string(platform::LoadString(kIoErrorTitle)), writerError);
   }
+}
+
+void ReportFailedWrite(const std::string& path, const platform::WriteFailure& failure) {
+  if (!failure.noPermission || failure.message.empty())
+    return ReportFailedWrite(path, failure.message);
+  ShowErrorMessage(std::string(platform::LoadString(kNoPermissionTitle)), failure.message);
 }

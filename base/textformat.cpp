@@ -228,7 +228,7 @@ TextOutFile& TextOutFile::WriteText(const std::string& text) {
 bool TextOutFile::Close() {
   if (!closed_) {
     closed_ = true;
-    written_ = platform::WriteFileAtomically(name_, text_, &error_);
+    written_ = platform::WriteFileAtomically(name_, text_, failure_);
   }
   return written_;
 }

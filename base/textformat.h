@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/files.h"
 #include "platform/linereader.h"
 
 class TextFormat {
@@ -91,9 +92,11 @@ class TextOutFile : public TextFormat {
   TextOutFile& WriteText(const std::string& text);
 
   // Writes the file; false when it cannot be written (the old file then stays as it was), with
-  // the writer's message, naming the file and the cause, in Error().
+  // the writer's message, naming the file and the cause, in Error(), and whether it was refused
+  // for want of permission in Failure().
   bool Close();
-  const std::string& Error() const { return error_; }
+  const std::string& Error() const { return failure_.message; }
+  const platform::WriteFailure& Failure() const { return failure_; }
 
  private:
   // Appends a number's text with the format's decimal character.
@@ -101,7 +104,7 @@ class TextOutFile : public TextFormat {
 
   std::string name_;
   std::string text_;
-  std::string error_;
+  platform::WriteFailure failure_;
   bool closed_ = false;
   bool written_ = false;
 };

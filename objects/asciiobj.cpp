@@ -269,7 +269,7 @@ bool Export(FrameSequence& video, const std::string& folder, const std::vector<E
     if (const SubObjectSequence* sub = subs.Find(file.sequence->number)) WriteObjects(*sub, out);
     pointsWritten = out.Close();
     if (!pointsWritten) {
-      ReportFailedWrite(file.path, out.Error());
+      ReportFailedWrite(file.path, out.Failure());
       allWritten = false;
     }
   }

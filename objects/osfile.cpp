@@ -551,21 +551,42 @@ bool ResObjectSequences::AllFilesExist() const {
   return videos > 0;
 }
 
-bool ResObjectSequences::SaveAll() {
-  if (!osfile::ConfirmSaveVersion(*this)) return false;
+bool ResObjectSequences::WriteVersion(int version, const FileWriter& write) {
   bool saved = true;
   for (int i = 0; i < objdoc::VideoCount(document_); ++i) {
     FrameSequence* video = objdoc::Video(document_, i);
     SubObjectSequences& subs = objdoc::SubsOf(*video);
     const std::string bytes = osfile::Encode(osfile::Collect(subs, *this));
-    const FileName name = osfile::FileNameOf(video->GetFileName(), std::max(selectedVersion, 0));
-    if (SaveFile(name.Path(), bytes))
+    const FileName name = osfile::FileNameOf(video->GetFileName(), version);
+    if (write(name.Path(), bytes))
       subs.onDisk.Wrote(name.Path(), bytes);
     else
       saved = false;
   }
+  return saved;
+}
+
+bool ResObjectSequences::SaveAll() {
+  if (!osfile::ConfirmSaveVersion(*this)) return false;
+  const bool saved = WriteVersion(std::max(selectedVersion, 0), SaveFile);
   if (document_) document_->WriteObjectModel();
   if (saved) modified_ = false;
+  return saved;
+}
+
+bool ResObjectSequences::SaveNewVersion(std::vector<std::string>& failures) {
+  const int version = osfile::NextFreeVersion(document_);
+  const bool saved =
+      WriteVersion(version, [&failures](const std::string& path, std::string_view bytes) {
+        std::string error;
+        if (platform::WriteFileAtomically(path, bytes, &error)) return true;
+        failures.push_back(error);
+        return false;
+      });
+  if (saved) {
+    selectedVersion = version;
+    modified_ = false;
+  }
   return saved;
 }
 

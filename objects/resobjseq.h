@@ -143,6 +143,11 @@ class ResObjectSequences {
   // Writes every video's file of the selected version (0 when none is selected); false after a
   // message when a file could not be written (the modified flag then stays).
   bool SaveAll();
+  // Writes every video's file of a new version (osfile::NextFreeVersion: no video has a file of
+  // it, so nothing is replaced) without a question or a message, for an end of the program no
+  // one can answer. Adds the cause of each file not written to failures. True when every file was
+  // written: the version is then the selected one and the sequences count as saved.
+  bool SaveNewVersion(std::vector<std::string>& failures);
   // Loads the files of a version every video has, asking which when there are several.
   void LoadVersion();
 
@@ -161,6 +166,9 @@ class ResObjectSequences {
   FileName modelFile;
 
  private:
+  using FileWriter = std::function<bool(const std::string& path, std::string_view bytes)>;
+  // Writes every video's file of the version through write; true when all were written.
+  bool WriteVersion(int version, const FileWriter& write);
   // The number NewSequence gives, or none when every number up to kMaxNumber is taken.
   std::optional<std::int32_t> NextFreeNumber() const;
   ResObjectSequence* Insert(std::unique_ptr<ResObjectSequence> sequence);

@@ -31,10 +31,16 @@ namespace platform {
 namespace {
 
 // Set by tests to make the writer's next step of a kind fail with an error number.
-int g_faults[2] = {0, 0};
+int g_faults[4] = {0, 0, 0, 0};
 
-// 0, or the error number a test set for this step (once).
-int Fault(writer_faults::Step step) { return std::exchange(g_faults[static_cast<int>(step)], 0); }
+// Set by tests to make every step of a kind fail (a full disk), until set to 0.
+int g_everyFault[4] = {0, 0, 0, 0};
+
+// 0, or the error number a test set for this step (once, or every time).
+int Fault(writer_faults::Step step) {
+  const int every = g_everyFault[static_cast<int>(step)];
+  return every != 0 ? every : std::exchange(g_faults[static_cast<int>(step)], 0);
+}
 
 // Set by tests to stop the program at a point of a write in place, as a crash would.
 writer_faults::PointReached g_pointReached = nullptr;
@@ -325,6 +331,7 @@ Kept KeepWhoMayUse(int fd, const std::string& oldPath, const struct stat& old, i
 
 // Writes bytes as the whole content of an open file, durably. 0, or the error number.
 int ReplaceContent(int fd, std::string_view bytes) {
+  if (const int fault = Fault(writer_faults::Step::kContent)) return fault;
   if (const int failure = WriteAllAt(fd, bytes, 0)) return failure;
   if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) return errno;
   return ::fsync(fd) != 0 ? errno : 0;
@@ -511,6 +518,7 @@ Failure WriteInPlace(int folder, const std::string& name, const struct stat& old
 
 namespace writer_faults {
 void FailNext(Step step, int error) { g_faults[static_cast<int>(step)] = error; }
+void FailEvery(Step step, int error) { g_everyFault[static_cast<int>(step)] = error; }
 void OnPoint(PointReached reached) { g_pointReached = reached; }
 }  // namespace writer_faults
 
@@ -543,16 +551,21 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
   return !in.bad();
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error,
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, WriteFailure& why,
                          unsigned mode) {
+  auto fail = [&why](const std::string& file, const Failure& failure) {
+    why.message = MessageOf(file, failure);
+    why.noPermission = failure.error == EACCES || failure.error == EPERM;
+    return false;
+  };
   std::string file, refused;
   if (const Failure failure = FollowLinks(path, file, &refused))
-    return Fail(error, refused.empty() ? path : RealFolderPath(refused), failure);
+    return fail(refused.empty() ? path : RealFolderPath(refused), failure);
   const std::string shown = RealFolderPath(file);
   const auto [folderPath, name] = SplitPath(file);
-  if (name.empty()) return Fail(error, shown, Failure{EISDIR});
+  if (name.empty()) return fail(shown, Failure{EISDIR});
   const int folder = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) return Fail(error, shown, Failure{errno});
+  if (folder < 0) return fail(shown, Failure{errno});
   struct stat old {};
   const bool exists = ::fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
   Failure failure;
@@ -562,7 +575,8 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
     failure.error = EISDIR;  // a link here now was put there after it was followed
   } else if (exists && ProtectedByMode(shown, old)) {
     ::close(folder);
-    if (error) *error = FormatString(files_ids::kWriteProtected, shown);
+    why.message = FormatString(files_ids::kWriteProtected, shown);
+    why.noPermission = true;
     return false;
   } else {
     // A file of several names is one file: each name must show the new content. A folder the
@@ -575,7 +589,42 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
     if (!failure && inPlace) failure = WriteInPlace(folder, name, old, bytes);
   }
   ::close(folder);
-  return !failure || Fail(error, shown, failure);
+  return !failure || fail(shown, failure);
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error,
+                         unsigned mode) {
+  WriteFailure why;
+  if (WriteFileAtomically(path, bytes, why, mode)) return true;
+  if (error) *error = std::move(why.message);
+  return false;
+}
+
+bool MakeFolderOf(const std::string& file, std::string* error) {
+  const std::string folder = SplitPath(file).first;
+  if (DirectoryExists(folder)) return true;
+  // The missing folders from the top down; the first that cannot be made names the cause.
+  std::vector<std::string> missing;
+  for (std::string f = folder; !f.empty() && f != "/" && !DirectoryExists(f);
+       f = SplitPath(f).first) {
+    missing.push_back(f);
+    if (f.find('/') == std::string::npos) break;
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    int failure = Fault(writer_faults::Step::kMakeFolder);
+    if (failure == 0 && ::mkdir(it->c_str(), 0777) != 0 && errno != EEXIST) failure = errno;
+    if (failure != 0) {
+      if (error)
+        *error = FormatString(
+            files_ids::kCannotWrite, file,
+            FormatString(files_ids::kFolderNotMade, *it,
+                         // "its folder does not exist" would say it of the folder itself
+                         failure == ENOENT || failure == ENOTDIR ? std::strerror(failure)
+                                                                 : CauseText(failure)));
+      return false;
+    }
+  }
+  return true;
 }
 
 std::string WriteFailureMessage(const std::string& file, int error) {

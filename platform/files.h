@@ -63,6 +63,20 @@ std::string WriteTargetKey(const std::string& path);
 bool WriteFileAtomically(const std::string& path, std::string_view bytes,
                          std::string* error = nullptr, unsigned mode = 0666);
 
+// Why a write failed: the message (as above), and whether the system refused it for want of
+// permission (a write-protected file, a folder or file the user may not write).
+struct WriteFailure {
+  std::string message;
+  bool noPermission = false;
+};
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, WriteFailure& why,
+                         unsigned mode = 0666);
+
+// Makes the folder of file and the folders missing above it. False when one could not be made,
+// with *error (when given) naming the file, the folder and the system's cause
+// (files_ids::kCannotWrite with files_ids::kFolderNotMade).
+bool MakeFolderOf(const std::string& file, std::string* error = nullptr);
+
 // Writes all of bytes into the open file fd from offset at, going on after partial writes and
 // interruptions. 0, or the system's error number (a write that takes no bytes is a full disk).
 int WriteAllAt(int fd, std::string_view bytes, off_t at);
@@ -162,14 +176,18 @@ inline constexpr int kReplacedMeanwhile = 3114;
 // The message of a write into the file itself whose old content could not be put back: names
 // the file, the cause, what the file holds and the kept copy.
 inline constexpr int kNotPutBack = 3115;
+inline constexpr int kFolderNotMade = 3116;  // "its folder %s could not be made: %s"
 }  // namespace files_ids
 
 // For tests of a failing step only: the writer's next step of the kind fails with error (a
 // change of a new file's permission bits; putting back the old content of a file written in
-// place).
+// place; writing the new content of a file replaced through a rename, as a full disk fails it;
+// making a folder in MakeFolderOf).
 namespace writer_faults {
-enum class Step { kModeChange, kPutBack };
+enum class Step { kModeChange, kPutBack, kContent, kMakeFolder };
 void FailNext(Step step, int error);
+// Every step of the kind fails with error until this is called with 0.
+void FailEvery(Step step, int error);
 
 // For tests of a stopped write only: reached is called before every piece written into a file
 // in place, its truncation and its flush, and between an append's check of a missing file and

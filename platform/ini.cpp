@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/filelock.h"
 #include "platform/files.h"
 #include "platform/textcodec.h"
 #include "platform/textfile.h"
@@ -104,6 +105,8 @@ WriteResult WriteValue(const std::string& file, std::string_view section, std::s
   // Writing a file not read would replace every other line with nothing.
   if (IsReadProtected(file)) return WriteResult::kUnreadable;
   if (IsWriteProtected(file)) return WriteResult::kReadOnly;
+  const FileLock lock(file);
+  if (!lock.MayWrite()) return WriteResult::kLocked;
   std::string text;
   TextMark mark = TextMark::kNone;
   if (!ReadTextFile(file, text, &mark)) {

@@ -21,7 +21,8 @@ enum class WriteResult {
   kWritten,
   kReadOnly,    // the file is write-protected: it is left as it is
   kUnreadable,  // the file is there but cannot be read: it is left as it is
-  kFailed,    // the file could not be replaced: the old one stays as it was
+  kFailed,      // the file could not be replaced: the old one stays as it was
+  kLocked,      // another program held the file's lock for a second: it is left as it is
 };
 
 // Sets key in section to value, creating the file, the section and the key when missing. In a
@@ -29,6 +30,8 @@ enum class WriteResult {
 // with the UTF-8 mark is UTF-8 and begins with it again. A UTF-16 file is left as it is
 // (kFailed, the reason saying how to save it).
 // A symbolic link is followed: the file it leads to is replaced and the link stays a link.
+// The file's lock (platform::FileLock) is held from the read to the replace, so that another
+// running program's write in between is not lost.
 // On kFailed, *error (when given) holds the reason.
 WriteResult WriteValue(const std::string& file, std::string_view section, std::string_view key,
                        std::string_view value, std::string* error = nullptr);

@@ -1,5 +1,7 @@
 #include "platform/message_service.h"
 
+#include <cstdio>
+
 namespace platform {
 namespace {
 MessageService* g_service = nullptr;
@@ -12,6 +14,18 @@ MessageService* SetMessageService(MessageService* service) {
 }
 
 MessageService* GetMessageService() { return g_service; }
+
+MessageService& ConsoleMessages() {
+  class Console : public MessageService {
+   public:
+    int Show(MessageKind kind, const std::string& caption, const std::string& text) override {
+      std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+      return kind == MessageKind::kError ? kIdOk : kIdCancel;
+    }
+  };
+  static Console console;
+  return console;
+}
 
 RecordingMessageService::RecordingMessageService() : previous_(SetMessageService(this)) {}
 

@@ -36,6 +36,10 @@ class MessageService {
 MessageService* SetMessageService(MessageService* service);
 MessageService* GetMessageService();
 
+// For a program no one can answer any more (the display gone, the desktop ending it): each
+// message is written to standard error; errors answer OK and questions Cancel.
+MessageService& ConsoleMessages();
+
 struct ShownMessage {
   MessageKind kind;
   std::string caption;

@@ -159,7 +159,7 @@ bool Export(Document& doc, const std::string& folder, const std::vector<Item>& i
     TextOutFile out(targets[i].path);
     WriteSequence(doc, *written[i]->sequence, codes, units, out);
     if (!out.Close()) {
-      ReportFailedWrite(targets[i].path, out.Error());
+      ReportFailedWrite(targets[i].path, out.Failure());
       allWritten = false;
     }
   }

@@ -151,6 +151,7 @@ struct Cause {
   std::function<void(const std::string& path)> block;
   std::function<std::string()> phrase;  // in the message the user sees
   std::function<void(const std::string& path)> expectUntouched;
+  bool noPermission = false;  // a refusal for want of permission, captioned so
 };
 
 const Cause kCauses[] = {
@@ -168,7 +169,8 @@ const Cause kCauses[] = {
        struct stat st {};
        ASSERT_EQ(::stat(path.c_str(), &st), 0);
        EXPECT_EQ(st.st_mode & 07777, 0444u);
-     }},
+     },
+     true},
     {"a folder in the file's place",
      [](const std::string& path) {
        std::filesystem::create_directories(path);
@@ -200,7 +202,12 @@ TEST(SaveFailures, EverySaveNamesTheFileAndTheCauseAndKeepsTheOldFile) {
       }
       const platform::ShownMessage& shown = messages.shown.back();
       EXPECT_EQ(shown.kind, platform::MessageKind::kError);
-      EXPECT_EQ(shown.caption, save.caption);
+      // The settings have their own caption; any other save refused for want of permission is
+      // captioned as such, not as an input/output error.
+      EXPECT_EQ(shown.caption,
+                cause.noPermission && save.caption == std::string("Input/output error")
+                    ? "No permission to write"
+                    : save.caption);
       EXPECT_THAT(shown.text, HasSubstr(path));
       EXPECT_THAT(shown.text, HasSubstr(cause.phrase()));
       // The old message guessed at another process or a full disk.

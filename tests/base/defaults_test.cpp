@@ -227,4 +227,21 @@ TEST_F(Defaults, AFailedSaveIsToldOnceWithItsCauses) {
   EXPECT_NE(ReadFile(settingsPath).find("MarkWidth=10\n"), std::string::npos);
 }
 
+// "Save as..." of the colour map to a file the user may not write: the refusal is captioned as
+// one for want of permission, not as an input/output error.
+TEST_F(Defaults, ARefusedColourMapSaveIsCaptionedAsNoPermission) {
+  const fs::path map = dir_ / "kept.col";
+  std::ofstream(map, std::ios::binary) << Bytes({1, 2, 3});
+  fs::permissions(map, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  DefaultValueStruct d;
+  d.Load();
+  platform::RecordingMessageService messages;
+  EXPECT_FALSE(SaveColorMap(map.string(), d.colors, d.colorCount));
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].caption, "No permission to write");
+  EXPECT_EQ(messages.shown[0].text,
+            platform::FormatString(platform::files_ids::kWriteProtected, map.string()));
+  EXPECT_EQ(ReadFile(map), Bytes({1, 2, 3}));
+}
+
 }  // namespace

@@ -9,7 +9,10 @@
 #include <fstream>
 
 #include "common/temp_dir.h"
+#include "platform/filelock.h"
 #include "platform/files.h"
+#include "platform/message_service.h"
+#include "platform/strings.h"
 
 namespace fs = std::filesystem;
 using namespace key;
@@ -97,6 +100,26 @@ TEST_F(Profile, FileLiesInTheConfigFolderOrBesideTheProgram) {
   EXPECT_EQ(beside, fs::read_symlink("/proc/self/exe").string() + ".INI");
   if (!oldConfig.empty()) setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
   if (!oldHome.empty()) setenv("HOME", oldHome.c_str(), 1);
+}
+
+// A folder removed while the program runs is made again by the next write; a lock another program
+// holds for more than a second is told, naming the file, and the file is left as it was.
+TEST_F(Profile, WritesMakeTheirFolderAgainAndTellALockNotHad) {
+  const std::string file = (dir_ / "Harvelund/Zorvatrack/Zorvat-Player.INI").string();
+  AnaProfile profile(file.c_str());
+  platform::RecordingMessageService messages;
+  ASSERT_TRUE(profile.WriteInt(kSection, kMarkWidth, 5));
+  EXPECT_TRUE(messages.shown.empty());
+  {
+    const platform::FileLock held(file);
+    ASSERT_EQ(held.state(), platform::FileLock::State::kHeld);
+    EXPECT_FALSE(profile.WriteInt(kSection, kMarkWidth, 6));
+  }
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text,
+            platform::FormatString(profile_ids::kCannotWrite,
+                                   platform::FormatString(profile_ids::kCauseLocked, file)));
+  EXPECT_EQ(profile.GetInt(kSection, kMarkWidth, 0), 5);
 }
 
 }  // namespace

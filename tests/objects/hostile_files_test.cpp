@@ -266,11 +266,15 @@ const BadInput kBadInputs[] = {
        return "The settings file " + dir.File("Zorvat-Player.INI") +
               " is write-protected.\n\nChanged settings are not saved.";
      })},
-    {"settings in a folder that is gone",
-     [](const TempDir& dir) { return SaveSetting(dir.File("gone/Zorvat-Player.INI")); },
+    {"settings in a folder that cannot be made (a file has its parent's name)",
+     [](const TempDir& dir) {
+       dir.Write("file", "");
+       return SaveSetting(dir.File("file/gone/Zorvat-Player.INI"));
+     },
      "Settings not saved", Exactly([](const TempDir& dir) {
-       return "The file " + dir.File("gone/Zorvat-Player.INI") +
-              " can not be written: its folder does not exist.\n\nChanged settings are not saved.";
+       return "The file " + dir.File("file/gone/Zorvat-Player.INI") +
+              " can not be written: its folder " + dir.File("file/gone") +
+              " could not be made: Not a directory.\n\nChanged settings are not saved.";
      })},
 };
 

@@ -5,9 +5,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+
 #include "common/temp_dir.h"
+#include "platform/filelock.h"
 #include "platform/files.h"
 
 namespace fs = std::filesystem;
@@ -153,6 +157,61 @@ TEST_F(Ini, WriteProtectedFileIsLeftAsItIs) {
             platform::ini::WriteResult::kReadOnly);
   EXPECT_EQ(Read(), "[Zorvatrack]\nA=1\n");
   EXPECT_EQ(fs::status(file_).permissions() & fs::perms::owner_write, fs::perms::none);
+}
+
+// Two running programs write their own keys into one file, many times over: each holds the
+// file's lock from its read to its replace, so neither loses the other's last write.
+TEST_F(Ini, TwoProcessesWritingTheirOwnKeysKeepEachOthersLastValues) {
+  constexpr int kWrites = 300;
+  pid_t children[2];
+  for (int c = 0; c < 2; ++c) {
+    children[c] = ::fork();
+    ASSERT_GE(children[c], 0);
+    if (children[c] == 0) {
+      const std::string key = c == 0 ? "First" : "Second";
+      // Between two of its writes only the other program writes: the key must still hold
+      // this program's last value then.
+      bool ok = true;
+      for (int i = 1; i <= kWrites && ok; ++i) {
+        if (i > 1) ok = platform::ini::ReadValue(file_, "Zorvatrack", key) == std::to_string(i - 1);
+        // A loaded machine may keep the other's write past the second a write waits: that
+        // write is refused whole and told, and is made again here.
+        platform::ini::WriteResult result;
+        do {
+          result = platform::ini::WriteValue(file_, "Zorvatrack", key, std::to_string(i));
+        } while (result == platform::ini::WriteResult::kLocked);
+        ok = ok && result == platform::ini::WriteResult::kWritten;
+      }
+      ::_exit(ok ? 0 : 1);
+    }
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "every write was written and kept";
+  }
+  EXPECT_EQ(platform::ini::ReadValue(file_, "Zorvatrack", "First"), std::to_string(kWrites));
+  EXPECT_EQ(platform::ini::ReadValue(file_, "Zorvatrack", "Second"), std::to_string(kWrites));
+}
+
+// While another program holds the lock a write waits for it, and after a second it gives up
+// and says so, the file as it was.
+TEST_F(Ini, AWriteWaitsASecondForTheLockAndThenLeavesTheFile) {
+  using namespace std::chrono;
+  Write("[Zorvatrack]\nA=1\n");
+  {
+    const platform::FileLock held(file_);
+    ASSERT_EQ(held.state(), platform::FileLock::State::kHeld);
+    const auto start = steady_clock::now();
+    EXPECT_EQ(platform::ini::WriteValue(file_, "Zorvatrack", "A", "2"),
+              platform::ini::WriteResult::kLocked);
+    EXPECT_GE(steady_clock::now() - start, milliseconds(950));
+    EXPECT_EQ(Read(), "[Zorvatrack]\nA=1\n");
+  }
+  EXPECT_EQ(platform::ini::WriteValue(file_, "Zorvatrack", "A", "2"),
+            platform::ini::WriteResult::kWritten);
+  EXPECT_EQ(Read(), "[Zorvatrack]\nA=2\n");
 }
 
 }  // namespace

@@ -1,0 +1,369 @@
+// The desktop ends the program (SIGTERM at a logout or shutdown, SIGHUP when the terminal
+// closes): the program closes as at Exit, each document asking about its unsaved object
+// sequences; when no one answers (a second signal while the question waits) the work is kept as
+// a new version beside its file, and the settings are written at the end in either case.
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QMainWindow>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/mydocmanager.h"
+#include "app/resource.h"
+#include "app/zorvatrackapp.h"
+#include "base/defaults.h"
+#include "base/profile.h"
+#include "base/ui/messagedlg.h"
+#include "base/unitsorigin.h"
+#include "common/question_service.h"
+#include "common/temp_dir.h"
+#include "objects/docaccess.h"
+#include "objects/osfile.h"
+#include "objects/resobjseq.h"
+#include "objects/subobjseq.h"
+#include "platform/files.h"
+#include "platform/strings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWidth = 40, kHeight = 30, kFrames = 6;
+
+void WriteGreyBld(const fs::path& bld) {
+  std::ofstream(bld, std::ios::binary)
+      << std::string(static_cast<std::size_t>(kWidth) * kHeight * kFrames, '\x50');
+  fs::path dsc = bld;
+  dsc.replace_extension(".dsc");
+  std::ofstream(dsc) << "RESOLUTION:" << kWidth << "x" << kHeight
+                     << "\nFRAMES/S:25\nFRAMES:" << kFrames << "\nCOLORSPACE:GREY\n";
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Sets the frames' points of one new object sequence: tracked work, not saved.
+void Track(Resource& doc, float offset) {
+  ResObjectSequence* s = doc.ObjectSequences()->NewSequence(seqflag::kNewSequence);
+  SubObjectSequences& subs = objdoc::SubsOf(*doc.Sequence(0));
+  SubObjectSequence* sub = subs.Find(s->number) ? subs.Find(s->number) : subs.Add(s->number);
+  for (int f = 1; f <= kFrames; ++f) sub->AddPoint(f, offset + f, offset + 2 * f);
+  doc.RecalcObjectSequences(0);
+}
+
+// Runs the loop until done says so; false when the limit passed first (a loaded machine is
+// given plenty).
+bool WaitFor(const std::function<bool()>& done) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+class SessionEnd : public testing::Test {
+ protected:
+  void SetUp() override {
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    oldConfig_ = old ? old : "";
+    setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+    WriteGreyBld(dir_ / "walk.bld");
+    savedUnits_ = g_UnitsOrigin;
+  }
+  void TearDown() override {
+    g_UnitsOrigin = savedUnits_;
+    osfile::SetVersionChooser(nullptr);
+    if (oldConfig_.empty())
+      unsetenv("XDG_CONFIG_HOME");
+    else
+      setenv("XDG_CONFIG_HOME", oldConfig_.c_str(), 1);
+  }
+  fs::path SettingsFile() const { return dir_ / "Harvelund/Zorvatrack/Zorvat-Player.INI"; }
+
+  // The program with walk.bld open and tracked (saved first when savedOnce, then tracked
+  // further); then signal comes, and the program runs until it ends. afterwards runs with the
+  // document once the loop has returned. The loop's result.
+  int RunProgram(int signal, bool savedOnce, const std::function<void(Resource&)>& afterwards) {
+    return RunTracked(
+        savedOnce, [signal] { ::kill(::getpid(), signal); }, afterwards);
+  }
+  // The same, with ready run once the work is tracked, in place of the signal.
+  int RunTracked(bool savedOnce, const std::function<void()>& ready,
+                 const std::function<void(Resource&)>& afterwards) {
+    char arg0[] = "zorvat";
+    char* argv[] = {arg0, nullptr};
+    return ProgramMain(1, argv, [&](ZorvatrackApp& app) {
+      app.InitInstance();
+      Resource* doc = app.DocManager()->LoadDocument(FileName((dir_ / "walk.bld").string()));
+      EXPECT_NE(doc, nullptr);
+      if (!doc) return -1;
+      Track(*doc, 10.0f);
+      if (savedOnce) {
+        EXPECT_TRUE(doc->ObjectSequences()->SaveAll());
+        Track(*doc, 20.0f);
+      }
+      EXPECT_TRUE(doc->ObjectSequences()->IsModified());
+      ready();
+      // A program that does not end fails the test rather than holding the run.
+      QTimer guard;
+      guard.setSingleShot(true);
+      QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+      guard.start(std::chrono::seconds(90));
+      const int result = QApplication::exec();
+      if (afterwards) afterwards(*doc);
+      return result;
+    });
+  }
+
+  testutil::TempDir temp_{"zorvat-session"};
+  fs::path dir_ = temp_.Path();
+  std::string oldConfig_;
+  UnitsOrigin savedUnits_;
+};
+
+// Answered Yes, the question saves the work in its own file; answered Cancel, the program stays
+// and Exit asks again; the settings are written when the program ends.
+TEST_F(SessionEnd, ASignalAsksAsExitDoes) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    testutil::QuestionService messages;
+    messages.answers = {platform::kIdYes};
+    const int result = RunProgram(
+        signal, false, [](Resource& doc) { EXPECT_FALSE(doc.ObjectSequences()->IsModified()); });
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(messages.Questions(), 1);
+    EXPECT_EQ(messages.shown[0].caption, "Unsaved object sequence");
+    EXPECT_TRUE(fs::exists(dir_ / "walk.OS"));
+    EXPECT_FALSE(fs::exists(dir_ / "walk_1.OS"));
+    EXPECT_NE(ReadAll(SettingsFile()).find("MarkWidth=7"), std::string::npos);
+    fs::remove(dir_ / "walk.OS");
+    fs::remove(SettingsFile());
+  }
+
+  testutil::QuestionService messages;
+  // Cancel: the program runs on, the work unsaved, until Exit is answered No.
+  messages.answers = {platform::kIdCancel, platform::kIdNo};
+  messages.whileAsked = {[] {
+    QTimer::singleShot(0, [] {
+      if (g_App) g_App->CmExit();
+    });
+  }};
+  const int result = RunProgram(SIGTERM, false, [](Resource& doc) {
+    EXPECT_FALSE(doc.ObjectSequences()->IsModified());  // No, at Exit
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(messages.Questions(), 2);
+  EXPECT_FALSE(fs::exists(dir_ / "walk.OS"));
+}
+
+// A second signal while the question waits: no one is there to answer. The question goes, the
+// work is written as a new version beside the file it was saved in (which stays as it was), and
+// the next Objects > Load offers that version.
+TEST_F(SessionEnd, ASecondSignalWhileTheQuestionWaitsKeepsTheWorkAsANewVersion) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    DialogMessageService dialogs;  // the question is a real modal dialog
+    platform::MessageService* previous = platform::SetMessageService(&dialogs);
+    QTimer watch;
+    bool sent = false;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      auto* question = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (question && question->isVisible() && !sent) {
+        sent = true;
+        question->grab().save(QString(ZORVAT_BUILD_DIR) + "/session_end_question.png");
+        ::kill(::getpid(), signal);
+      }
+    });
+    watch.start(10);
+    std::string saved;
+    std::optional<int> offered;
+    const int result = RunProgram(signal, true, [&](Resource& doc) {
+      EXPECT_FALSE(doc.ObjectSequences()->IsModified());
+      osfile::SetVersionChooser([&](int highest) -> std::optional<int> {
+        offered = highest;
+        return std::nullopt;
+      });
+      doc.ObjectSequences()->LoadVersion();
+    });
+    watch.stop();
+    platform::SetMessageService(previous);
+    EXPECT_TRUE(sent) << "the question was shown";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "and it went";
+    EXPECT_EQ(result, 0);
+    ASSERT_TRUE(fs::exists(dir_ / "walk_1.OS"));
+    EXPECT_NE(ReadAll(dir_ / "walk_1.OS"), ReadAll(dir_ / "walk.OS"))
+        << "the first save stays; the new version holds the later work";
+    EXPECT_EQ(offered, 1) << "Objects > Load lists the new version";
+    EXPECT_NE(ReadAll(SettingsFile()).find("MarkWidth=7"), std::string::npos);
+    fs::remove(dir_ / "walk.OS");
+    fs::remove(dir_ / "walk_1.OS");
+  }
+}
+
+// The session manager's request to save before the session ends: where it lets the program ask,
+// each document asks as at Exit and Cancel asks the session to wait; where it does not, the work
+// is kept as a new version unasked.
+TEST_F(SessionEnd, TheSessionManagersRequestAsksOrKeepsTheWork) {
+  struct Case {
+    bool mayAsk;
+    int answer;
+    bool savedOnce;
+    bool agreed;
+    std::vector<std::string> files;  // the object-sequence files afterwards
+  };
+  const Case cases[] = {
+      {true, platform::kIdYes, false, true, {"walk.OS"}},
+      {true, platform::kIdCancel, false, false, {}},  // the session is asked to wait
+      {false, platform::kIdYes, true, true, {"walk.OS", "walk_1.OS"}},  // unasked: new version
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mayAsk) + " " + std::to_string(c.answer));
+    testutil::QuestionService messages;
+    messages.answers = {c.answer};
+    std::optional<bool> agreed;
+    RunTracked(
+        c.savedOnce,
+        [&] {
+          agreed = g_App->CommitData(c.mayAsk);
+          QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        },
+        [&](Resource& doc) {
+          EXPECT_EQ(doc.ObjectSequences()->IsModified(), !c.agreed);
+          doc.ObjectSequences()->SetModified(false);
+        });
+    EXPECT_EQ(agreed, c.agreed);
+    EXPECT_EQ(messages.Questions(), c.mayAsk ? 1 : 0);
+    std::vector<std::string> files;
+    for (const char* file : {"walk.OS", "walk_1.OS"})
+      if (fs::exists(dir_ / file)) files.push_back(file);
+    EXPECT_EQ(files, c.files);
+    for (const std::string& file : files) fs::remove(dir_ / file);
+  }
+}
+
+// The display goes while the program runs with unsaved work: the toolkit ends the process itself,
+// without a question. The work is kept as a new version beside its file all the same, and the
+// settings are written.
+TEST_F(SessionEnd, TheDisplayGoneKeepsTheWorkAsANewVersion) {
+  const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+  if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is missing: run scripts/install-deps.sh";
+  QProcess server;
+  server.start(xvfb, {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+  ASSERT_TRUE(server.waitForStarted(30000));
+  ASSERT_TRUE(WaitFor([&] { return server.canReadLine() || server.state() != QProcess::Running; }));
+  const QString display = ":" + QString::fromUtf8(server.readLine()).trimmed();
+  ASSERT_NE(display, ":");
+
+  // The program, in a process of its own on that display.
+  QProcess program;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  env.insert("DISPLAY", display);
+  env.insert("ZORVAT_SESSION_FOLDER", QString::fromStdString(dir_.string()));
+  program.setProcessEnvironment(env);
+  program.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests",
+                 "--gtest_filter=SessionEnd.DISABLED_TrackedProgramOnTheDisplay"});
+  ASSERT_TRUE(program.waitForStarted(30000));
+  // The program's process ends without cleaning up: its own temporary folder goes here.
+  const fs::path childFolder =
+      fs::temp_directory_path() / ("zorvat-session_" + std::to_string(program.processId()) + "_0");
+  QByteArray output;
+  ASSERT_TRUE(WaitFor([&] {
+    output += program.readAllStandardOutput();
+    return output.contains("tracked and running") || program.state() != QProcess::Running;
+  }));
+  ASSERT_TRUE(output.contains("tracked and running")) << output.toStdString();
+
+  server.terminate();  // the display goes
+  ASSERT_TRUE(WaitFor([&] { return program.state() != QProcess::Running; }));
+  const std::string errors = program.readAllStandardError().toStdString();
+  EXPECT_NE(program.exitCode(), 0) << "the toolkit ended the process";
+  ASSERT_TRUE(fs::exists(dir_ / "walk_1.OS")) << errors;
+  EXPECT_NE(ReadAll(dir_ / "walk_1.OS"), ReadAll(dir_ / "walk.OS"));
+  EXPECT_NE(errors.find((dir_ / "walk_1.OS").string()), std::string::npos) << errors;
+  EXPECT_NE(ReadAll(SettingsFile()).find("MarkWidth=7"), std::string::npos);
+  server.waitForFinished(30000);
+  fs::remove_all(childFolder);
+}
+
+// The program of the test above: saved once, tracked further, and running on until its display
+// goes. It runs only in that test's process.
+TEST_F(SessionEnd, DISABLED_TrackedProgramOnTheDisplay) {
+  const char* folder = std::getenv("ZORVAT_SESSION_FOLDER");
+  if (!folder) GTEST_SKIP() << "started by TheDisplayGoneKeepsTheWorkAsANewVersion";
+  setenv("XDG_CONFIG_HOME", folder, 1);
+  dir_ = folder;
+  RunTracked(
+      true,
+      [] {
+        std::printf("tracked and running\n");
+        std::fflush(stdout);
+      },
+      nullptr);
+  ADD_FAILURE() << "the program was to be ended by its display going";
+}
+
+// The save of the settings at the end cannot write its files: one message names each of them
+// (the settings and the colour map) with the cause the system gave.
+TEST_F(SessionEnd, ASettingsFailureAtTheEndIsToldOnceWithEachFilesCause) {
+  using platform::writer_faults::Step;
+  struct Case {
+    const char* name;
+    Step step;
+    int error;
+    std::string cause;
+  };
+  const std::string config = dir_.string();
+  const Case cases[] = {
+      {"home folder read-only: the settings folder cannot be made again", Step::kMakeFolder, EACCES,
+       "its folder " + config + "/Harvelund could not be made: no permission to write there"},
+      {"full disk", Step::kContent, ENOSPC, "no space is left on the disk"},
+      {"read-only file system", Step::kContent, EROFS, "the file system is read-only"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::RecordingMessageService messages;
+    std::string settings, colours;
+    char arg0[] = "zorvat";
+    char* argv[] = {arg0, nullptr};
+    ProgramMain(1, argv, [&](ZorvatrackApp&) {
+      settings = g_Profile->FilePath();
+      colours = g_Defaults->colorMapPath;
+      // The folder went while the program ran; nothing of the settings is on disk.
+      fs::remove_all(dir_ / "Harvelund");
+      platform::writer_faults::FailEvery(c.step, c.error);
+      return 0;
+    });
+    platform::writer_faults::FailEvery(c.step, 0);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].caption, "Settings not saved");
+    const std::string& text = messages.shown[0].text;
+    for (const std::string& file : {settings, colours})
+      EXPECT_NE(text.find(platform::FormatString(platform::files_ids::kCannotWrite, file, c.cause)),
+                std::string::npos)
+          << text;
+    EXPECT_FALSE(fs::exists(settings));
+  }
+}
+
+}  // namespace
