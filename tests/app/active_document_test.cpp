@@ -66,8 +66,7 @@ class ActiveDocument : public ProgramTest {
     QMainWindow* main = app_->MainWindow();
     main->resize(1200, 800);
     main->show();
-    main->activateWindow();
-    ASSERT_TRUE(waits::WindowActive(main));
+    ASSERT_TRUE(waits::Activated(main));
     ASSERT_NE(app_->DocManager()->LoadDocument(FileName(file.string())), nullptr)
         << (messages_.shown.empty() ? "" : messages_.shown[0].text);
     QCoreApplication::processEvents();

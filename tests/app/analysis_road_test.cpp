@@ -301,8 +301,7 @@ TEST_F(AnalysisRoad, CtrlF4ClosesTheActiveWindowOfEveryKind) {
   QMainWindow* main = app_->MainWindow();
   main->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
   main->show();
-  main->activateWindow();
-  ASSERT_TRUE(waits::WindowActive(main));
+  ASSERT_TRUE(waits::Activated(main));
   Resource* doc = app_->DocManager()->LoadDocument(FileName((dir_ / "walk.bld").string()));
   ASSERT_NE(doc, nullptr);
   Track(*doc);

@@ -49,8 +49,7 @@ std::vector<QString> CommandButtons(QWidget& dialog) {
 // Shows the dialog as the active window.
 void Activate(QWidget& dialog) {
   dialog.show();
-  dialog.activateWindow();
-  ASSERT_TRUE(waits::WindowActive(&dialog));
+  ASSERT_TRUE(waits::Activated(&dialog));
 }
 
 // Waits for the dialog to be active again once its child has gone. On a real display the window

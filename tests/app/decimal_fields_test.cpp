@@ -85,8 +85,7 @@ class DecimalFields : public TempSettings, public testing::WithParamInterface<co
 // Shows the window, makes it the active one and gives the field the focus, as a click would.
 void Focus(QWidget& window, QLineEdit& edit) {
   window.show();
-  window.activateWindow();
-  ASSERT_TRUE(waits::WindowActive(&window));
+  ASSERT_TRUE(waits::Activated(&window));
   edit.setFocus();
   ASSERT_TRUE(edit.hasFocus());
 }

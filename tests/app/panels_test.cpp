@@ -100,8 +100,7 @@ class PanelsRoad : public ProgramTest {
   // The view takes the mouse's moves only with the keyboard focus; on a real display the
   // window manager activates the main window a moment later.
   void FocusView() {
-    app_->MainWindow()->activateWindow();
-    ASSERT_TRUE(waits::WindowActive(app_->MainWindow()));
+    ASSERT_TRUE(waits::Activated(app_->MainWindow()));
     view_->setFocus();
     EXPECT_TRUE(waits::Until([&] { return view_->hasFocus(); }));
   }

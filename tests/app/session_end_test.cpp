@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "common/waits.h"
 #include "app/mydocmanager.h"
 #include "app/resource.h"
 #include "app/zorvatrackapp.h"
@@ -67,17 +68,6 @@ void Track(Resource& doc, float offset) {
   SubObjectSequence* sub = subs.Find(s->number) ? subs.Find(s->number) : subs.Add(s->number);
   for (int f = 1; f <= kFrames; ++f) sub->AddPoint(f, offset + f, offset + 2 * f);
   doc.RecalcObjectSequences(0);
-}
-
-// Runs the loop until done says so; false when the limit passed first (a loaded machine is
-// given plenty).
-bool WaitFor(const std::function<bool()>& done) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
 }
 
 class SessionEnd : public testing::Test {
@@ -269,7 +259,7 @@ TEST_F(SessionEnd, TheDisplayGoneKeepsTheWorkAsANewVersion) {
   QProcess server;
   server.start(xvfb, {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"});
   ASSERT_TRUE(server.waitForStarted(30000));
-  ASSERT_TRUE(WaitFor([&] { return server.canReadLine() || server.state() != QProcess::Running; }));
+  ASSERT_TRUE(waits::Until([&] { return server.canReadLine() || server.state() != QProcess::Running; }));
   const QString display = ":" + QString::fromUtf8(server.readLine()).trimmed();
   ASSERT_NE(display, ":");
 
@@ -288,14 +278,14 @@ TEST_F(SessionEnd, TheDisplayGoneKeepsTheWorkAsANewVersion) {
   const fs::path childFolder =
       fs::temp_directory_path() / ("zorvat-session_" + std::to_string(program.processId()) + "_0");
   QByteArray output;
-  ASSERT_TRUE(WaitFor([&] {
+  ASSERT_TRUE(waits::Until([&] {
     output += program.readAllStandardOutput();
     return output.contains("tracked and running") || program.state() != QProcess::Running;
   }));
   ASSERT_TRUE(output.contains("tracked and running")) << output.toStdString();
 
   server.terminate();  // the display goes
-  ASSERT_TRUE(WaitFor([&] { return program.state() != QProcess::Running; }));
+  ASSERT_TRUE(waits::Until([&] { return program.state() != QProcess::Running; }));
   const std::string errors = program.readAllStandardError().toStdString();
   EXPECT_NE(program.exitCode(), 0) << "the toolkit ended the process";
   ASSERT_TRUE(fs::exists(dir_ / "walk_1.OS")) << errors;

@@ -157,8 +157,7 @@ class AppTest : public ShellTest {
     app_->InitMainWindow();
     app_->MainWindow()->resize(1100, 400);
     app_->MainWindow()->show();
-    app_->MainWindow()->activateWindow();
-    ASSERT_TRUE(waits::WindowActive(app_->MainWindow()));
+    ASSERT_TRUE(waits::Activated(app_->MainWindow()));
   }
   void TearDown() override {
     app_.reset();
@@ -276,15 +275,13 @@ TEST_F(AppTest, HelpOpensAgainAfterItsWindowWasClosed) {
     ASSERT_NE(app_->Help(), nullptr);
     ASSERT_TRUE(waits::Until([&] { return app_->Help()->isVisible(); }));
     if (real_input::OnRealDisplay()) {
-      app_->Help()->activateWindow();
-      ASSERT_TRUE(waits::WindowActive(app_->Help()));
+      ASSERT_TRUE(waits::Activated(app_->Help()));
       real_input::Type(app_->Help(), "alt+F4", Qt::Key_F4, Qt::AltModifier);
       ASSERT_TRUE(waits::Until([&] { return !app_->Help()->isVisible(); }));
     } else {
       app_->Help()->close();
     }
-    main->activateWindow();
-    ASSERT_TRUE(waits::WindowActive(main));
+    ASSERT_TRUE(waits::Activated(main));
   };
   auto helpShows = [&] {
     // Shown in front, where the user sees it and its keys work.

@@ -82,8 +82,7 @@ class ViewFocus : public ProgramTest {
     QMainWindow* main = app_->MainWindow();
     main->showNormal();
     main->setGeometry(40, 40, 1200, 760);
-    main->activateWindow();
-    ASSERT_TRUE(waits::WindowActive(main));
+    ASSERT_TRUE(waits::Activated(main));
     doc_ = app_->DocManager()->LoadDocument(FileName((dir_ / "two.par").string()));
     ASSERT_NE(doc_, nullptr) << (messages_.shown.empty() ? "" : messages_.shown[0].text);
     ASSERT_EQ(doc_->SequenceCount(), 2);

@@ -5,6 +5,7 @@
 // server for many seconds). Each wait ends as soon as its condition holds, so on an idle machine
 // the tests stay fast; only a test that fails waits the whole limit.
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <QtTest/QTest>
 
@@ -18,6 +19,19 @@ bool Until(Condition condition, int limitMs = kLimitMs) {
 }
 
 inline bool WindowActive(QWidget* window) { return QTest::qWaitForWindowActive(window, kLimitMs); }
+
+// Asks for window to be made active and waits until it is. The request is repeated every second:
+// a window manager refuses one that reaches it while it is still handling another window's
+// close, and then keeps the focus where it put it.
+inline bool Activated(QWidget* window) {
+  QElapsedTimer waited;
+  waited.start();
+  do {
+    window->activateWindow();
+    if (QTest::qWaitForWindowActive(window, 1000)) return true;
+  } while (waited.elapsed() < kLimitMs);
+  return false;
+}
 
 inline bool WindowExposed(QWidget* window) {
   return QTest::qWaitForWindowExposed(window, kLimitMs);

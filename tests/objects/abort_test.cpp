@@ -48,8 +48,7 @@ class AbortRun : public ProgramTest {
     if (!MakeVideo(video)) GTEST_SKIP() << "no ffmpeg with ffv1";
     app_->InitInstance();
     QMainWindow* main = app_->MainWindow();
-    main->activateWindow();
-    ASSERT_TRUE(waits::WindowActive(main));
+    ASSERT_TRUE(waits::Activated(main));
     SetAviPropertiesRunner(nullptr);
     doc_ = app_->DocManager()->LoadDocument(FileName(video.string()));
     ASSERT_NE(doc_, nullptr);

@@ -55,8 +55,7 @@ class TwoViews : public ProgramTest {
     QMainWindow* main = app_->MainWindow();
     main->resize(900, 600);
     main->show();
-    main->activateWindow();
-    ASSERT_TRUE(waits::WindowActive(main));
+    ASSERT_TRUE(waits::Activated(main));
     doc_ = app_->GetActiveDocument();
     ASSERT_NE(doc_, nullptr) << (messages_.shown.empty() ? "" : messages_.shown[0].text);
     ASSERT_EQ(doc_->SequenceCount(), 2);
