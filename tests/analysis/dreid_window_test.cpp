@@ -20,6 +20,7 @@
 #include "analysis/ui/winkelangebendb.h"
 #include "common/dialog_check.h"
 #include "platform/message_service.h"
+#include "stick_figure_window.h"
 #include "stick_figures.h"
 
 namespace {
@@ -48,20 +49,9 @@ void Save(QWidget& w, const char* name) {
   ASSERT_TRUE(w.grab().save(QString(ZORVAT_BUILD_DIR) + "/" + name));
 }
 
-// The window and its panel side by side, as the analysis layout frames them.
-struct Window3D {
-  Window3D() : d(60) {
-    MakeWalker(d);
-    d.doc.currentFrame = 10;
-    frame.resize(560, 420);
-    auto* layout = new QHBoxLayout(&frame);
-    layout->setContentsMargins(0, 0, 0, 0);
-    win = new DreiDAnlWin(&frame, "1. Analysis / walk", 10, &d.doc);
-    dialog = new WinkelAngebenDB(&frame);
-    win->SetAngleDialog(dialog);
-    dialog->SetWindow3D(win);
-    layout->addWidget(win, 1);
-    layout->addWidget(dialog, 0);
+// The window and its panel, shown.
+struct Window3D : StickFigureWindow {
+  Window3D() {
     frame.show();
     QApplication::processEvents();
   }
@@ -82,11 +72,6 @@ struct Window3D {
     QApplication::sendEvent(win, &e);
   }
 
-  platform::RecordingMessageService messages;
-  StickFigureDocument d;
-  QWidget frame;
-  DreiDAnlWin* win;
-  WinkelAngebenDB* dialog;
 };
 
 TEST(DreiDAnlWin, TypedAnglesTurnTheFigureAndScrollBarsWrap) {

@@ -18,6 +18,7 @@
 
 #include <map>
 
+#include "analysis/stick_figure_window.h"
 #include "analysis/stick_figures.h"
 #include "analysis/ui/dreidanlwin.h"
 #include "analysis/ui/winkelangebendb.h"
@@ -128,27 +129,7 @@ QString BuildFile(const char* name) { return QString(ZORVAT_BUILD_DIR) + "/" + n
 // The walker's thigh colour, one of the figure's connections.
 const QRgb kFigureColour = qRgb(0, 0, 200);
 
-// The 3D window beside its angle panel, as the analysis layout frames them.
-struct Window3D {
-  Window3D() : d(60) {
-    MakeWalker(d);
-    d.doc.currentFrame = 10;
-    frame.resize(560, 420);
-    auto* layout = new QHBoxLayout(&frame);
-    layout->setContentsMargins(0, 0, 0, 0);
-    win = new DreiDAnlWin(&frame, "1. Analysis / walk", 10, &d.doc);
-    dialog = new WinkelAngebenDB(&frame);
-    win->SetAngleDialog(dialog);
-    dialog->SetWindow3D(win);
-    layout->addWidget(win, 1);
-    layout->addWidget(dialog, 0);
-  }
-  platform::RecordingMessageService messages;
-  StickFigureDocument d;
-  QWidget frame;
-  DreiDAnlWin* win;
-  WinkelAngebenDB* dialog;
-};
+using Window3D = StickFigureWindow;
 
 TEST(HighDensity, StickFigureWindowDrawsAtTheScreensResolutionAndFollowsItsScreen) {
   Window3D w;
