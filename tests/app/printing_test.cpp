@@ -190,9 +190,11 @@ class StandInPrintSystem : public platform::PrintSystem {
   }
   platform::PrintSubmission Submit(const QString& queue, const QString& pdf, const QString& title,
                                    const platform::PrintOptions& options) override {
-    const QString kept = QString::fromStdString(
-        (fs::path(ZORVAT_BUILD_DIR) / ("printing_handed_" + std::to_string(handed.size()) + ".pdf"))
-            .string());
+    // Named after the test too: the tests run at once in separate processes.
+    const std::string name = std::string("printing_handed_") +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                             std::to_string(handed.size()) + ".pdf";
+    const QString kept = QString::fromStdString((fs::path(ZORVAT_BUILD_DIR) / name).string());
     fs::copy_file(pdf.toStdString(), kept.toStdString(), fs::copy_options::overwrite_existing);
     handed.push_back({queue, kept, title, options});
     if (refusal != platform::PrintSubmission::Refusal::kNone) return {0, refusal, refusalText};
