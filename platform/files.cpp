@@ -3,8 +3,6 @@
 #include "platform/strings.h"
 #include "platform/textcodec.h"
 
-#include <QString>
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -694,12 +692,7 @@ std::string g_caseBlindFolder;  // set by tests
 
 // A name as names compare without regard to case: read as text (a name in the Windows code page
 // as the same name in UTF-8) with every letter's case folded.
-std::string FoldedName(std::string_view name) {
-  const std::string text = DecodeText(name);
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
-      .toCaseFolded()
-      .toStdString();
-}
+std::string FoldedName(std::string_view name) { return FoldCase(DecodeText(name)); }
 
 // True when the file system of the folder does not tell the case of names apart.
 bool IgnoresCase(const std::string& folder) {

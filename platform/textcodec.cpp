@@ -153,10 +153,14 @@ void Utf8Check::Add(std::string_view piece) {
   }
 }
 
+std::string FoldCase(std::string_view utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()))
+      .toCaseFolded()
+      .toStdString();
+}
+
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  return QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size()))
-             .compare(QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size())),
-                      Qt::CaseInsensitive) == 0;
+  return FoldCase(a) == FoldCase(b);
 }
 
 }  // namespace platform

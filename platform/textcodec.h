@@ -49,6 +49,10 @@ class Utf8Check {
 // character has no cp1252 byte (or utf8 is no valid UTF-8).
 std::optional<std::string> EncodeText(std::string_view utf8, TextEncoding encoding);
 
+// The UTF-8 text utf8 with every letter's case folded (Unicode case folding), so that texts
+// that differ only in case, non-ASCII letters included, become equal.
+std::string FoldCase(std::string_view utf8);
+
 // Compares two UTF-8 texts without regard to letter case, non-ASCII letters included ("Ü" and
 // "ü").
 bool EqualIgnoringCase(std::string_view a, std::string_view b);

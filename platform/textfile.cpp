@@ -1,5 +1,7 @@
 #include "platform/textfile.h"
 
+#include <utility>
+
 #include "platform/files.h"
 #include "platform/message_service.h"
 #include "platform/strings.h"
@@ -31,7 +33,8 @@ bool ReadTextFile(const std::string& path, std::string& out, TextMark* mark) {
   const TextMark found = MarkOf(bytes);
   if (mark) *mark = found;
   if (found == TextMark::kUtf16) return false;
-  out = bytes.substr(MarkLength(found));
+  bytes.erase(0, MarkLength(found));
+  out = std::move(bytes);
   return true;
 }
 
