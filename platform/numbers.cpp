@@ -54,6 +54,15 @@ std::size_t ParsePrefix(std::string_view text, double& out) {
   return static_cast<std::size_t>(ptr - text.data());
 }
 
+// Whether whole, mark and fraction can be a number the desktop wrote with one thousands
+// separator: the leading group has one to three digits and no leading 0, the next one three.
+bool IsThousandsGroup(char mark, std::string_view whole, std::string_view fraction,
+                      std::string_view groupSeparator) {
+  constexpr std::size_t kGroupDigits = 3;
+  return mark != 0 && groupSeparator == std::string_view(&mark, 1) && !whole.empty() &&
+         whole.size() <= kGroupDigits && whole.front() != '0' && fraction.size() == kGroupDigits;
+}
+
 std::string FormatWith(std::chars_format format, double value, int precision) {
   char buffer[512];
   if (precision < 0) precision = 0;
@@ -86,17 +95,18 @@ bool TryParseDouble(std::string_view text, double& out) {
   return true;
 }
 
-std::optional<TypedNumber> ReadTypedNumber(std::string_view text, bool commaIsPoint) {
+std::optional<TypedNumber> ReadTypedNumber(std::string_view text, bool commaIsPoint,
+                                           std::string_view groupSeparator) {
   text = Trim(text);
   const bool negative = !text.empty() && text.front() == '-';
   if (negative) text.remove_prefix(1);
   std::string whole, fraction;
-  bool marked = false;
+  char mark = 0;
   for (char c : text) {
     if (c >= '0' && c <= '9') {
-      (marked ? fraction : whole) += c;
-    } else if ((c == '.' || (c == ',' && commaIsPoint)) && !marked) {
-      marked = true;
+      (mark ? fraction : whole) += c;
+    } else if ((c == '.' || (c == ',' && commaIsPoint)) && !mark) {
+      mark = c;
     } else {
       return std::nullopt;
     }
@@ -109,6 +119,8 @@ std::optional<TypedNumber> ReadTypedNumber(std::string_view text, bool commaIsPo
   const char* last = first + number.text.size();
   const auto [end, error] = std::from_chars(first, last, number.value);
   if (error != std::errc() || end != last || !std::isfinite(number.value)) return std::nullopt;
+  if (IsThousandsGroup(mark, whole, fraction, groupSeparator))
+    number.grouped = std::string(negative ? "-" : "") + whole + fraction;
   return number;
 }
 

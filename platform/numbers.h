@@ -23,11 +23,21 @@ bool TryParseDouble(std::string_view text, double& out);
 // decimal mark is a point, or a comma taken as the point (how a German user types it) unless
 // commaIsPoint is false. Nothing else passes: no exponent, no plus, no second mark, no letters,
 // so a number is never cut off at a character it does not know.
+//
+// groupSeparator is the mark the user's desktop writes between thousands ("," for en_US, "."
+// for de_DE; empty for none). Where the decimal mark is that separator, followed by exactly
+// three digits and led by one to three digits of which the first is not 0 ("1,250" on a
+// desktop that writes 1,250 for 1250, "-1.250" on a German one), the text names two numbers a
+// thousand times apart: grouped then holds the other one. "29,97", "1,5", "0,495" and "1234,567"
+// cannot be grouped numbers; text of several groups ("1,250,000") has two marks and is none.
 struct TypedNumber {
   double value;
   std::string text;  // the number as the program writes it: "29,97" gives "29.97", ",5" "0.5"
+  // The number the text is as the desktop groups thousands, as the program writes it ("1250").
+  std::optional<std::string> grouped;
 };
-std::optional<TypedNumber> ReadTypedNumber(std::string_view text, bool commaIsPoint = true);
+std::optional<TypedNumber> ReadTypedNumber(std::string_view text, bool commaIsPoint = true,
+                                           std::string_view groupSeparator = {});
 
 // A whole number as a user types it into a dialog field: an optional minus, then digits only;
 // white space around it is allowed. Nothing else passes (no decimal mark, no plus, no letters),

@@ -4,10 +4,12 @@
 
 #include "base/messages.h"
 #include "platform/numbers.h"
+#include "platform/numeric_locale.h"
 
 namespace {
 constexpr int kNotANumberCaption = 31200, kNotANumber = 31201;
 constexpr int kOutOfRangeCaption = 31203, kCannotHold = 31205;
+constexpr int kTwoReadingsCaption = 31207, kTwoReadings = 31208;
 }  // namespace
 
 DecimalField::DecimalField(QLineEdit* edit, const QString& name, std::optional<OwnRefusal> refusal)
@@ -52,16 +54,29 @@ std::optional<double> DecimalField::Take(const std::function<bool(double)>& hold
     return shown_;
   }
   const std::string typed = edit_->text().toStdString();
-  const auto number = platform::ReadTypedNumber(typed, !refusal_.has_value());
+  const std::string name = name_.toStdString(), held = held_.toStdString();
+  // The text the program put in is written with a point, never with a thousands separator.
+  const std::string group =
+      edit_->text() == held_ ? std::string() : platform::DesktopGroupSeparator();
+  const auto number = platform::ReadTypedNumber(typed, !refusal_.has_value(), group);
   if (!number) {
     if (refusal_)
-      Refuse(refusal_->captionId, refusal_->textId, typed, limits);
+      Refuse(refusal_->captionId, platform::FormatString(refusal_->textId));
     else
-      Refuse(kNotANumberCaption, kNotANumber, typed, limits);
+      Refuse(kNotANumberCaption, platform::FormatString(kNotANumber, name, typed, held));
+    return std::nullopt;
+  }
+  if (number->grouped) {
+    // Either reading could be the one meant, and they lie a thousand times apart.
+    const std::string decimal = platform::FormatShortest(number->value);
+    Refuse(kTwoReadingsCaption,
+           platform::FormatString(kTwoReadings, name, typed, *number->grouped, group, decimal,
+                                  *number->grouped, decimal, held));
     return std::nullopt;
   }
   if (holds && !holds(number->value)) {
-    Refuse(kOutOfRangeCaption, kCannotHold, number->text, limits);
+    Refuse(kOutOfRangeCaption,
+           platform::FormatString(kCannotHold, name, number->text, limits, held));
     return std::nullopt;
   }
   held_ = QString::fromStdString(number->text);
@@ -72,19 +87,13 @@ std::optional<double> DecimalField::Take(const std::function<bool(double)>& hold
   return number->value;
 }
 
-void DecimalField::Refuse(int captionId, int textId, const std::string& typed,
-                          const std::string& limits) {
+void DecimalField::Refuse(int captionId, const std::string& text) {
   const QString held = held_;
   const std::optional<double> shown = shown_;
   // The field holds its value again before the message takes the focus from it.
   edit_->setText(held);
   shown_ = shown;  // the field holds its value again, exactly
-  if (textId == kNotANumber)
-    ErrorMessage(captionId, textId, name_.toStdString(), typed, held.toStdString());
-  else if (textId == kCannotHold)
-    ErrorMessage(captionId, textId, name_.toStdString(), typed, limits, held.toStdString());
-  else
-    ErrorMessage(captionId, textId);  // the dialog's own refusal
+  ShowErrorMessage(std::string(platform::LoadString(captionId)), text);
   edit_->selectAll();
   edit_->setFocus();
 }

@@ -7,6 +7,10 @@
 // "29,97" never run together); a text that is still no number when the dialog takes it is
 // refused with a message naming the field (or the dialog's own message, where it has one), the
 // field shows the value it held before and takes the focus, and the dialog keeps its value.
+// A text that is also a number grouped by the desktop's thousands separator ("1,250" where the
+// desktop writes 1,250 for 1250; "1.250" on a German desktop) is refused the same way, with a
+// message naming both numbers: read either way it could be a thousand times off. The text the
+// program itself put in the field is read with its point.
 
 #include <QObject>
 #include <QString>
@@ -55,8 +59,8 @@ class DecimalField : public QObject {
 
  private:
   DecimalField(QLineEdit* edit, const QString& name, std::optional<OwnRefusal> refusal);
-  // Shows the message, puts the value held back in the field and gives it the focus.
-  void Refuse(int captionId, int textId, const std::string& typed, const std::string& limits);
+  // Puts the value held back in the field, shows the message and gives the field the focus.
+  void Refuse(int captionId, const std::string& text);
 
   QLineEdit* edit_;
   QString name_;

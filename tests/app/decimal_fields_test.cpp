@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "analysis/anlwindialogs.h"
+#include "analysis/ui/anlwindialogs_ui.h"
 #include "app/calibrationhost.h"
 #include "app/printersettings.h"
 #include "app/resource.h"
@@ -38,6 +39,7 @@
 #include "base/defaults.h"
 #include "base/ui/decimalfield.h"
 #include "base/ui/defaultsdlg.h"
+#include "base/ui/messagedlg.h"
 #include "base/unitsorigin.h"
 #include "calibration/calibrat.h"
 #include "calibration/ui/calibfilesdlg.h"
@@ -431,6 +433,147 @@ TEST_P(DecimalFields, FilesKeepThePoint) {
   const std::string written = ReadAll(cam);
   EXPECT_NE(written.find("0.0083"), std::string::npos) << written;
   EXPECT_EQ(written.find("0,0083"), std::string::npos) << written;
+}
+
+// The desktop's locale as the program knows it (Qt's default locale), a QLocale of its own so
+// that no system locale needs installing; the numeric locale stays C, as the program keeps it.
+class DesktopLocale : public TempSettings {
+ protected:
+  void TearDown() override {
+    QLocale::setDefault(old_);
+    TempSettings::TearDown();
+  }
+  static void Use(const char* name) { QLocale::setDefault(QLocale(QString::fromLatin1(name))); }
+
+  platform::RecordingMessageService messages_;
+
+ private:
+  QLocale old_;
+};
+
+constexpr int kScaleLength = 20653;
+// The two sizing points of Subjects lie 250 pixels apart.
+constexpr double kSizingPixels = 250.0;
+
+// The scale's length typed as a desktop of each locale writes it: a text that is also a number
+// grouped by the desktop's thousands separator is refused with both numbers named, and the
+// panel keeps its field and scale; a text that cannot be grouped is read as before.
+TEST_F(DesktopLocale, ScaleLengthThatReadsTwoWaysIsRefusedNamingBoth) {
+  struct Case {
+    const char* locale;
+    const char* typed;
+    std::optional<double> mm;  // none: refused
+    const char* says;          // what the field shows after it, or what the refusal says
+  };
+  const Case cases[] = {
+      {"en_US", "1,250", std::nullopt,
+       "1250 where \",\" separates thousands,\nas the desktop writes numbers, and 1.25 where it "
+       "is the decimal mark.\n\nType 1250 without the separator, or 1.25."},
+      {"ja_JP", "1,250", std::nullopt, "1250 where \",\" separates thousands"},
+      {"hi_IN", "1,250", std::nullopt, "1250 where \",\" separates thousands"},
+      {"de_DE", "1.250", std::nullopt,
+       "1250 where \".\" separates thousands,\nas the desktop writes numbers, and 1.25 where it "
+       "is the decimal mark."},
+      {"de_DE", "29,97", 29.97, "29.97"},
+      {"de_DE", "1,250", 1.25, "1.250"},
+      {"en_US", "1,5", 1.5, "1.5"},
+      {"en_US", "0,495", 0.495, "0.495"},
+      {"ja_JP", "1250.5", 1250.5, "1250.5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + " \"" + c.typed + '"');
+    Use(c.locale);
+    messages_.shown.clear();
+    Subjects subjects;
+    CalibrationWindow window(subjects.calibrationHost, 1, nullptr);
+    auto* length = window.Scale()->ControlAs<QLineEdit>(kScaleLength);
+    const Calibration& camera = *subjects.document.Sequence(0);
+    const QString before = length->text();
+    const double scaleBefore = camera.lengthScale;
+    Focus(window, *length);
+    TypeAndReturn(*length, c.typed);
+    if (c.mm) {
+      EXPECT_TRUE(messages_.shown.empty()) << messages_.shown[0].text;
+      EXPECT_EQ(length->text().toStdString(), c.says);
+      EXPECT_NEAR(camera.lengthScale / (0.1 * *c.mm / kSizingPixels), 1.0, 1e-6);
+      continue;
+    }
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    EXPECT_EQ(messages_.shown[0].caption, "Number read two ways");
+    const std::string& text = messages_.shown[0].text;
+    const std::string holds =
+        "The field \"in mm\" holds \"" + std::string(c.typed) + "\", which is ";
+    EXPECT_NE(text.find(holds + c.says), std::string::npos) << text;
+    EXPECT_NE(text.find("The field keeps its value " + before.toStdString() + "."),
+              std::string::npos)
+        << text;
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(length->text(), before);
+    EXPECT_TRUE(length->hasFocus());
+    EXPECT_EQ(camera.lengthScale, scaleBefore);
+  }
+}
+
+// The refusal as the user sees it: the program's message box over the scale panel.
+TEST_F(DesktopLocale, TwoReadingsMessageShowsOverThePanel) {
+  Use("en_US");
+  Subjects subjects;
+  CalibrationWindow window(subjects.calibrationHost, 1, nullptr);
+  auto* length = window.Scale()->ControlAs<QLineEdit>(kScaleLength);
+  const QString before = length->text();
+  DialogMessageService dialogs;
+  platform::MessageService* recording = platform::SetMessageService(&dialogs);
+  QString shown;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<MessageDlg*>(QApplication::activeModalWidget());
+    if (!box) return;
+    poll.stop();
+    for (QLabel* label : box->findChildren<QLabel*>()) shown += label->text();
+    EXPECT_TRUE(box->grab().save(ZORVAT_BUILD_DIR "/two_readings_message.png"));
+    QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+  });
+  poll.start(20);
+  Focus(window, *length);
+  TypeAndReturn(*length, "1,250");
+  platform::SetMessageService(recording);
+  EXPECT_FALSE(poll.isActive()) << "no message box was shown";
+  EXPECT_NE(shown.indexOf("which is 1250 where \",\" separates thousands"), -1)
+      << shown.toStdString();
+  EXPECT_NE(shown.indexOf("and 1.25 where it is the decimal mark"), -1) << shown.toStdString();
+  // The panel's focus is back on the field (the window manager gives the window back its own).
+  EXPECT_EQ(window.focusWidget(), length);
+  EXPECT_EQ(length->text(), before);
+  EXPECT_TRUE(window.grab().save(ZORVAT_BUILD_DIR "/two_readings_refused.png"));
+}
+
+// A field whose dialog asks for a point keeps the rule: a point that can group thousands on the
+// desktop is refused there too, while the text the program put in the field reads as it wrote it.
+TEST_F(DesktopLocale, DisplayStyleSizingRefusesAGroupedPointButNotItsOwnText) {
+  constexpr int kVertical = 22304;
+  Use("de_DE");
+  Subjects subjects;
+  subjects.displayStyle.verticalFactor = "1.250";  // as a dialog of before stored it
+  {
+    DarstArtAngeben dialog(nullptr, subjects.displayStyle, 0);
+    auto* vertical = dialog.ControlAs<QLineEdit>(kVertical);
+    Focus(dialog, *vertical);
+    QTest::keyClick(vertical, Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), kOk);
+    EXPECT_TRUE(messages_.shown.empty()) << messages_.shown[0].text;
+  }
+  EXPECT_EQ(subjects.displayStyle.verticalFactor, "1.250");
+  DarstArtAngeben dialog(nullptr, subjects.displayStyle, 0);
+  auto* vertical = dialog.ControlAs<QLineEdit>(kVertical);
+  Focus(dialog, *vertical);
+  TypeAndReturn(*vertical, "2.500");
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(vertical->text(), "1.250");
+  ASSERT_EQ(messages_.shown.size(), 1u);
+  EXPECT_NE(messages_.shown[0].text.find("\"Vertical\" holds \"2.500\", which is 2500 where"),
+            std::string::npos)
+      << messages_.shown[0].text;
+  EXPECT_EQ(subjects.displayStyle.verticalFactor, "1.250");
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, DecimalFields, testing::Values("de_DE.UTF-8", "C"),

@@ -1,5 +1,8 @@
 #include "platform/numbers.h"
+#include "platform/numeric_locale.h"
 #include "platform/strings.h"
+
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +126,68 @@ TEST(Numbers, TypedNumbersTakeACommaAsThePointAndRefuseTheRest) {
   // A field whose dialog asks for a point takes no comma.
   EXPECT_FALSE(platform::ReadTypedNumber("1,5", false));
   EXPECT_EQ(platform::ReadTypedNumber("-12.5", false)->value, -12.5);
+}
+
+// A typed number under the desktop's locale (a QLocale of its own, so no system locale needs
+// installing): its value, and the grouped number it also is where the text could be written with
+// the locale's thousands separator; no value where it is refused.
+TEST(Numbers, TypedNumbersThatCanBeThousandsGroupsNameBothReadings) {
+  struct Case {
+    const char* locale;
+    const char* typed;
+    std::optional<double> value;
+    std::optional<std::string> grouped;
+  };
+  const Case cases[] = {
+      // A comma groups thousands, a point is the decimal mark.
+      {"en_US", "1,250", 1.25, "1250"},
+      {"ja_JP", "1,250", 1.25, "1250"},
+      {"hi_IN", "1,250", 1.25, "1250"},
+      {"en_US", " -1,250 ", -1.25, "-1250"},
+      {"en_US", "999,999", 999.999, "999999"},
+      {"en_US", "1,5", 1.5, std::nullopt},
+      {"en_US", "0,495", 0.495, std::nullopt},
+      {"en_US", "12,5", 12.5, std::nullopt},
+      {"en_US", "01,250", 1.25, std::nullopt},
+      {"en_US", "1,2500", 1.25, std::nullopt},
+      {"en_US", "1234,567", 1234.567, std::nullopt},
+      {"en_US", "1.250", 1.25, std::nullopt},
+      {"ja_JP", "1250.5", 1250.5, std::nullopt},
+      {"en_US", "1,250,000", std::nullopt, std::nullopt},
+      {"hi_IN", "1,250.0", std::nullopt, std::nullopt},
+      {"hi_IN", "1,25,000", std::nullopt, std::nullopt},
+      // A point groups thousands, a comma is the decimal mark.
+      {"de_DE", "1.250", 1.25, "1250"},
+      {"de_DE", "-1.250", -1.25, "-1250"},
+      {"de_DE", "-1,250", -1.25, std::nullopt},
+      {"de_DE", "29,97", 29.97, std::nullopt},
+      {"de_DE", "1.250.000", std::nullopt, std::nullopt},
+      {"de_DE", "1.250,5", std::nullopt, std::nullopt},
+      // Separators no field takes: an apostrophe, a no-break space, Arabic-Indic digits.
+      {"de_CH", "1\u2019250", std::nullopt, std::nullopt},
+      {"de_CH", "1'250", std::nullopt, std::nullopt},
+      {"de_CH", "1.250", 1.25, std::nullopt},
+      {"fr_FR", "1\u202f250", std::nullopt, std::nullopt},
+      {"fr_FR", "1,250", 1.25, std::nullopt},
+      {"ru_RU", "1\u00a0250", std::nullopt, std::nullopt},
+      {"ar_EG", "\u0661\u066b\u0665", std::nullopt, std::nullopt},
+      // The C locale writes no thousands separator.
+      {"C", "1,250", 1.25, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + " \"" + c.typed + '"');
+    const std::string group = platform::GroupSeparatorOf(QLocale(QString::fromLatin1(c.locale)));
+    const auto number = platform::ReadTypedNumber(c.typed, true, group);
+    ASSERT_EQ(number.has_value(), c.value.has_value());
+    if (!number) continue;
+    EXPECT_EQ(number->value, *c.value);
+    EXPECT_EQ(number->grouped, c.grouped);
+  }
+  // A field that takes only a point: the comma is no mark there, the point still can group.
+  const std::string german = platform::GroupSeparatorOf(QLocale(QLocale::German, QLocale::Germany));
+  EXPECT_EQ(platform::ReadTypedNumber("1.250", false, german)->grouped, "1250");
+  EXPECT_FALSE(platform::ReadTypedNumber("1,250", false,
+                                         platform::GroupSeparatorOf(QLocale(QLocale::English))));
 }
 
 TEST(Numbers, TypedWholeNumbersAreDigitsAlone) {
