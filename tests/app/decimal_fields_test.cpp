@@ -4,7 +4,8 @@
 // AVI rate and the scale dialog's length take what is typed; a text that is no number is
 // refused with a message naming the field, and the files the dialogs write keep the point.
 // Each test runs under de_DE.UTF-8 (the numeric locale put back to C, as the program does at
-// start) and under C.
+// start) and under C. The tests of a text that reads two ways with the desktop's thousands
+// separator ("1,250" under en_US, "1.250" under de_DE) set the desktop's locale alone.
 
 #include <QApplication>
 #include <QLabel>
