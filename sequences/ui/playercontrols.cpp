@@ -63,6 +63,7 @@ bool AbortGadget::PumpMessages() {
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   qApp->removeEventFilter(this);
+  if (!aborted_ && platform::StopRequested()) Abort();
   return aborted_;
 }
 
@@ -74,10 +75,19 @@ bool IsEscape(const QEvent* event) {
 
 }  // namespace
 
+bool AbortGadget::OfMainWindow(const QWidget* widget) const {
+  return widget == mainWindow_ || widget == toolbar_ || mainWindow_->isAncestorOf(widget) ||
+         toolbar_->isAncestorOf(widget);
+}
+
 bool AbortGadget::eventFilter(QObject* watched, QEvent* event) {
   // A window's input first reaches its top-level QWindow, which hands it on to the widget under
   // the mouse or with the focus: only the widget decides, so the window always passes.
   if (watched->isWindowType()) return false;
+  // A message or question opened while the work runs answers to the user; the main window
+  // stays blocked behind it.
+  if (auto* widget = qobject_cast<QWidget*>(watched); widget && !OfMainWindow(widget))
+    return false;
   switch (event->type()) {
     case QEvent::ShortcutOverride:
       // Keys are offered to the shortcuts before they arrive as presses: Esc (a menu shortcut)
