@@ -681,7 +681,7 @@ namespace {
 // The units and the defaults back into the settings; every failure told in one message.
 void SaveSettings() {
   if (g_Defaults && g_Profile)
-    g_Defaults->Save([] { g_UnitsOrigin.Write(); });
+    g_Defaults->Save([] { return g_UnitsOrigin.Write(); });
   else
     g_UnitsOrigin.Write();
 }
