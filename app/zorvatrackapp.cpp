@@ -440,7 +440,7 @@ bool ZorvatrackApp::CommitData(bool mayAsk) {
     // A checkpoint, or a logout that may yet be cancelled: no window may open now, but the
     // program goes on as before afterwards.
     platform::MessageService* shown = platform::SetMessageService(&platform::ConsoleMessages());
-    WriteUnsavedWork();
+    WriteUnsavedWork(ids::kUnsavedKeptForSession);
     platform::SetMessageService(shown);
     return true;
   }
@@ -450,15 +450,15 @@ bool ZorvatrackApp::CommitData(bool mayAsk) {
 void ZorvatrackApp::KeepUnsavedWork() {
   unattended_ = true;
   platform::SetMessageService(&platform::ConsoleMessages());
-  WriteUnsavedWork();
+  WriteUnsavedWork(ids::kUnsavedKept);
 }
 
-void ZorvatrackApp::WriteUnsavedWork() {
+void ZorvatrackApp::WriteUnsavedWork(int keptId) {
   std::vector<std::string> written, failures;
   for (Resource* doc = g_ResourceList.Next(nullptr); doc; doc = g_ResourceList.Next(doc))
     doc->KeepUnsavedObjectSequences(written, failures);
   for (const std::string& file : written)
-    std::fprintf(stderr, "%s\n", platform::FormatString(ids::kUnsavedKept, file).c_str());
+    std::fprintf(stderr, "%s\n", platform::FormatString(keptId, file).c_str());
   for (const std::string& failure : failures) std::fprintf(stderr, "%s\n", failure.c_str());
 }
 

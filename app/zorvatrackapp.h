@@ -146,8 +146,8 @@ class ZorvatrackApp : public QObject, public platform::CommandTarget, public App
   // Asks every document whether it may close (CanClose without the help).
   bool DocumentsMayClose();
   // Writes every document's unsaved object sequences as a new version, each file told on
-  // standard error.
-  void WriteUnsavedWork();
+  // standard error with message keptId.
+  void WriteUnsavedWork(int keptId);
   // The closing of a requested end, from the event loop once no work runs and no modal window
   // is left in front.
   void QueueClosing(int delayMs = 0);
