@@ -74,7 +74,7 @@ inline constexpr int kCauseUnreadable = 3095;
 inline constexpr int kDefaultsNotSaved = 3096;  // causes, then where the settings are
 inline constexpr int kColorsNotSaved = 3097;
 inline constexpr int kCauseLocked = 3098;  // another program held the file's lock
-inline constexpr int kCauseLockedBy = 3099;   // the same, naming the program and its process
+inline constexpr int kCauseLockedBy = 3099;  // the same, naming the program and its process
 inline constexpr int kNothingChangedNotSaved = 3089;  // causes, then the file left as it is
 }  // namespace profile_ids
 

@@ -41,7 +41,8 @@ int OpenLockTarget(const std::string& target, bool& onFile) {
 // True while what fd locks is what target leads to now: the same file, or, locked through the
 // lock file, still no file.
 bool StillLeadsThere(int fd, bool onFile, const std::string& target) {
-  struct stat now {}, locked {};
+  struct stat now {};
+  struct stat locked {};
   const bool there = ::stat(target.c_str(), &now) == 0;
   if (!onFile) return !there;
   return there && ::fstat(fd, &locked) == 0 && now.st_dev == locked.st_dev &&

@@ -86,8 +86,7 @@ bool AbortGadget::eventFilter(QObject* watched, QEvent* event) {
   if (watched->isWindowType()) return false;
   // A message or question opened while the work runs answers to the user; the main window
   // stays blocked behind it.
-  if (auto* widget = qobject_cast<QWidget*>(watched); widget && !OfMainWindow(widget))
-    return false;
+  if (auto* widget = qobject_cast<QWidget*>(watched); widget && !OfMainWindow(widget)) return false;
   switch (event->type()) {
     case QEvent::ShortcutOverride:
       // Keys are offered to the shortcuts before they arrive as presses: Esc (a menu shortcut)

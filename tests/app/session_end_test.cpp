@@ -6,16 +6,16 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QPushButton>
 #include <QMainWindow>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -30,7 +30,6 @@
 #include <string>
 #include <vector>
 
-#include "common/waits.h"
 #include "app/mydocmanager.h"
 #include "app/resource.h"
 #include "app/zorvatrackapp.h"
@@ -39,18 +38,19 @@
 #include "base/ui/messagedlg.h"
 #include "base/unitsorigin.h"
 #include "common/question_service.h"
+#include "common/real_input.h"
 #include "common/temp_dir.h"
+#include "common/waits.h"
 #include "objects/docaccess.h"
 #include "objects/osfile.h"
 #include "objects/resobjseq.h"
 #include "objects/subobjseq.h"
 #include "objects/tracking.h"
 #include "objects/ui/trackinghost.h"
-#include "platform/files.h"
 #include "platform/filelock.h"
+#include "platform/files.h"
 #include "platform/strings.h"
 #include "platform/termination.h"
-#include "common/real_input.h"
 
 namespace fs = std::filesystem;
 
@@ -415,7 +415,6 @@ TEST_F(SessionEnd, ASettingsFailureAtTheEndIsToldOnceWithEachFilesCause) {
   }
 }
 
-
 // A signal at frame 30 of a 300-frame tracking run stops the run there, as Esc does, and keeps
 // what it tracked; the question of the closing then opens outside the run and a click on Yes
 // answers it: the file is written and the program ends. A second signal while that question
@@ -627,9 +626,9 @@ TEST_F(SessionEnd, AStoppedLockHolderCostsOneWaitAtTheEnd) {
   using std::chrono::steady_clock;
   struct Case {
     const char* name;
-    bool firstRun;     // the file holds no keys yet
-    bool change;       // a setting changed while the program ran
-    bool message;      // a message follows
+    bool firstRun;  // the file holds no keys yet
+    bool change;    // a setting changed while the program ran
+    bool message;   // a message follows
   };
   const Case cases[] = {
       {"nothing changed, every key there", false, false, false},
