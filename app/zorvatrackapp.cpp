@@ -218,6 +218,9 @@ ZorvatrackApp::~ZorvatrackApp() {
 
 int ZorvatrackApp::Run() {
   InitInstance();
+  // Closed already (an end requested while a message of the start was open): the loop's exit
+  // came before the loop.
+  if (closed_) return 0;
   return QApplication::exec();
 }
 
@@ -382,6 +385,7 @@ bool ZorvatrackApp::CanClose() {
   if (!DocumentsMayClose()) return false;
   endPending_ = false;  // the program ends now: nothing more to wait for
   platform::RequestStop(false);
+  closed_ = true;
   if (helpInUse_ && help_) help_->close();
   return true;
 }

@@ -194,6 +194,7 @@ class ZorvatrackApp : public QObject, public platform::CommandTarget, public App
   bool closing_ = false;     // the documents are being asked whether they may close
   bool unattended_ = false;  // no one is there to answer
   bool endPending_ = false;  // the program is to end once its work and windows in front are done
+  bool closed_ = false;      // the main window agreed to close: the program ends
 
   std::unique_ptr<platform::TerminationSignals> signals_;
   platform::ActionRegistry actions_;
