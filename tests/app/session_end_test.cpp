@@ -451,6 +451,7 @@ TEST_F(SessionEnd, ASignalDuringATrackingRunStopsItAndAsksAsExitDoes) {
       asked = true;
       askedInTheRun = platform::StoppableWork::Running();
       question->grab().save(QString(ZORVAT_BUILD_DIR) + "/session_end_run_question.png");
+      if (real_input::OnRealDisplay()) EXPECT_TRUE(waits::Activated(question));
       if (c.secondSignal)
         ::kill(::getpid(), c.signal);
       else
@@ -512,6 +513,8 @@ TEST_F(SessionEnd, TheSessionManagersRequestDuringARunIsAnsweredByAClickOrReturn
       QDialog* question = ShownDialog();
       if (!question || answered) return;
       answered = true;
+      // On a real display the keys and clicks go to the window the window manager activated.
+      if (real_input::OnRealDisplay()) EXPECT_TRUE(waits::Activated(question));
       if (click)
         real_input::Click(question->findChild<QPushButton*>(QString::number(platform::kIdYes)));
       else
