@@ -78,8 +78,6 @@ class ZorvatrackApp : public QObject, public platform::CommandTarget, public App
   void KeepUnsavedWork();
   // True once no question can be answered any more.
   bool Unattended() const { return unattended_; }
-  // True from a request to end the program until its closing begins.
-  bool EndPending() const { return endPending_; }
   // The idle step: enablers of the toolbar, then playback; true asks for more idle time.
   bool IdleAction(long count);
   // The key pre-processing of the whole program; true when the key was consumed.

@@ -75,18 +75,21 @@ bool IsEscape(const QEvent* event) {
 
 }  // namespace
 
-bool AbortGadget::OfMainWindow(const QWidget* widget) const {
-  return widget == mainWindow_ || widget == toolbar_ || mainWindow_->isAncestorOf(widget) ||
-         toolbar_->isAncestorOf(widget);
+// True for a widget of the modal window in front, its popups included.
+bool InModalWindow(const QWidget* widget) {
+  const QWidget* modal = QApplication::activeModalWidget();
+  for (; modal && widget; widget = widget->parentWidget())
+    if (widget == modal) return true;
+  return false;
 }
 
 bool AbortGadget::eventFilter(QObject* watched, QEvent* event) {
   // A window's input first reaches its top-level QWindow, which hands it on to the widget under
   // the mouse or with the focus: only the widget decides, so the window always passes.
   if (watched->isWindowType()) return false;
-  // A message or question opened while the work runs answers to the user; the main window
-  // stays blocked behind it.
-  if (auto* widget = qobject_cast<QWidget*>(watched); widget && !OfMainWindow(widget)) return false;
+  // A message or question opened while the work runs answers to the user; the toolkit keeps
+  // every other window blocked behind it.
+  if (InModalWindow(qobject_cast<QWidget*>(watched))) return false;
   switch (event->type()) {
     case QEvent::ShortcutOverride:
       // Keys are offered to the shortcuts before they arrive as presses: Esc (a menu shortcut)

@@ -41,9 +41,9 @@ class FrameEdit : public QLineEdit {
 
 // The abort button of long work: Esc or a click on it aborts, and so does a request to end the
 // program (platform::StopRequested). PumpMessages lets through what keeps the program painted
-// and the button usable, and holds back everything of the main window that could disturb the
-// running work (other toolbar buttons, menus, keys, its close). A window opened meanwhile (a
-// message, a question) is not the main window: its keys and clicks reach it.
+// and the button usable, and holds back everything that could disturb the running work (other
+// toolbar buttons, menus, keys, the rest of the main window, its close). A modal window opened
+// meanwhile (a message, a question) takes its keys and clicks: the user can answer it.
 class AbortGadget : public QObject {
   Q_OBJECT
  public:
@@ -64,8 +64,6 @@ class AbortGadget : public QObject {
 
  private:
   void Abort();
-  // The main window, the toolbar (also floating) and what they hold.
-  bool OfMainWindow(const QWidget* widget) const;
 
   QToolBar* toolbar_;
   QWidget* mainWindow_;
