@@ -17,11 +17,11 @@
 #include <array>
 #include <cmath>
 
+#include "analysis/series/gapnetwork.h"
 #include "analysis/ui/analysisframed.h"
 #include "analysis/ui/anlwin.h"
 #include "analysis/ui/anlwindialogs_ui.h"
 #include "analysis/ui/anlwinlayout.h"
-#include "analysis/series/gapnetwork.h"
 #include "analysis/ui/valuepanes.h"
 #include "analysis_test_util.h"
 #include "platform/message_service.h"
