@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "app/mydocmanager.h"
+#include "app/player.h"
 #include "app/resource.h"
 #include "app/zorvatrackapp.h"
 #include "base/defaults.h"
@@ -423,12 +424,13 @@ TEST_F(SessionEnd, ASignalDuringATrackingRunStopsItAndAsksAsExitDoes) {
   WriteStillNoiseBld(dir_ / "run.bld");
   struct Case {
     const char* name;
-    int signal;
+    int signal;         // 0: the session manager's end, the toolkit's Quit
     bool secondSignal;  // sent while the question waits, in place of the click
   };
   const Case cases[] = {
       {"SIGTERM, Yes clicked", SIGTERM, false},
       {"SIGHUP, Yes clicked", SIGHUP, false},
+      {"the session manager's end, Yes clicked", 0, false},
       {"a second SIGTERM while the question waits", SIGTERM, true},
   };
   for (const Case& c : cases) {
@@ -443,7 +445,12 @@ TEST_F(SessionEnd, ASignalDuringATrackingRunStopsItAndAsksAsExitDoes) {
       if (!g_App || !g_App->GetActiveDocument()) return;
       if (!signalledAt && g_App->GetActiveDocument()->CurrentFrame() >= kSignalFrame) {
         signalledAt = g_App->GetActiveDocument()->CurrentFrame();
-        ::kill(::getpid(), c.signal);
+        if (c.signal) {
+          ::kill(::getpid(), c.signal);
+        } else {
+          QEvent quit(QEvent::Quit);
+          QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+        }
         return;
       }
       QDialog* question = ShownDialog();
@@ -488,6 +495,35 @@ TEST_F(SessionEnd, ASignalDuringATrackingRunStopsItAndAsksAsExitDoes) {
     fs::remove(dir_ / "run.OS");
     fs::remove(dir_ / "run_1.OS");
   }
+}
+
+// A signal while the document plays stops the play as Stop does before the program asks.
+TEST_F(SessionEnd, ASignalWhilePlayingStopsThePlayBeforeTheQuestion) {
+  WriteStillNoiseBld(dir_ / "run.bld");
+  testutil::QuestionService messages;
+  messages.answers = {platform::kIdNo};
+  bool playingWhenAsked = true;
+  messages.whileAsked = {[&] { playingWhenAsked = g_App->DocManager()->Playing(); }};
+  int signalledAt = 0;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    Resource* doc = g_App ? g_App->GetActiveDocument() : nullptr;
+    if (signalledAt || !doc || doc->CurrentFrame() < 5) return;
+    signalledAt = doc->CurrentFrame();
+    ::kill(::getpid(), SIGTERM);
+  });
+  const int result = RunWith(
+      "run.bld",
+      [&](Resource& doc) {
+        SetObject(doc);
+        watch.start(5);
+        g_App->DocManager()->CmPlayer(player::kPlay);
+      },
+      nullptr);
+  EXPECT_EQ(result, 0);
+  EXPECT_GE(signalledAt, 5);
+  ASSERT_EQ(messages.Questions(), 1);
+  EXPECT_FALSE(playingWhenAsked);
 }
 
 // The session manager's request to save comes while a tracking run pumps the events through its
