@@ -606,6 +606,8 @@ TEST_F(SessionEnd, ASignalWhileAMessageOrADialogIsOpenEndsTheProgram) {
       QDialog* window = ShownDialog();
       if (!window || sinceSignal.isValid()) return;
       shown = window->windowTitle();
+      window->grab().save(QString(ZORVAT_BUILD_DIR) + "/session_end_open_" +
+                          QString::number(c.openAbout) + ".png");
       sinceSignal.start();
       ::kill(::getpid(), SIGTERM);
     });
@@ -684,10 +686,12 @@ TEST_F(SessionEnd, AStoppedLockHolderCostsOneWaitAtTheEnd) {
     std::ofstream(SettingsFile(), std::ios::app).flush();
     const std::string before = ReadAll(SettingsFile());
 
+    // The child only calls what is safe after a fork of a program with threads.
+    const std::string settings = SettingsFile().string();
     const pid_t holder = ::fork();
     ASSERT_GE(holder, 0);
     if (holder == 0) {
-      const int fd = ::open(SettingsFile().c_str(), O_RDONLY);
+      const int fd = ::open(settings.c_str(), O_RDONLY);
       if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
       ::raise(SIGSTOP);
       ::_exit(0);
