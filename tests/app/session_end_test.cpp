@@ -105,6 +105,31 @@ QDialog* ShownDialog() {
   return dialog && dialog->isVisible() ? dialog : nullptr;
 }
 
+// Answers the question in front with act, and again every two seconds while it stays open: on a
+// loaded display the window manager may hand a key or a click to the window before it.
+class Answerer {
+ public:
+  explicit Answerer(std::function<void(QDialog*)> act) : act_(std::move(act)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+    timer_.start(5);
+  }
+
+ private:
+  static constexpr int kAgainMs = 2000;
+  void Poll() {
+    QDialog* question = ShownDialog();
+    if (!question || (since_.isValid() && since_.elapsed() < kAgainMs)) return;
+    since_.start();
+    // On a real display the keys and clicks go to the window the window manager activated.
+    if (real_input::OnRealDisplay()) EXPECT_TRUE(waits::Activated(question));
+    act_(question);
+  }
+
+  std::function<void(QDialog*)> act_;
+  QTimer timer_;
+  QElapsedTimer since_;
+};
+
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -441,6 +466,7 @@ TEST_F(SessionEnd, ASignalDuringATrackingRunStopsItAndAsksAsExitDoes) {
     int signalledAt = 0;
     bool asked = false, askedInTheRun = false;
     QTimer watch;
+    std::optional<Answerer> answer;
     QObject::connect(&watch, &QTimer::timeout, [&] {
       if (!g_App || !g_App->GetActiveDocument()) return;
       if (!signalledAt && g_App->GetActiveDocument()->CurrentFrame() >= kSignalFrame) {
@@ -451,18 +477,18 @@ TEST_F(SessionEnd, ASignalDuringATrackingRunStopsItAndAsksAsExitDoes) {
           QEvent quit(QEvent::Quit);
           QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
         }
-        return;
+        answer.emplace([&](QDialog* question) {
+          if (asked && c.secondSignal) return;  // it was sent
+          asked = true;
+          askedInTheRun = platform::StoppableWork::Running();
+          question->grab().save(QString(ZORVAT_BUILD_DIR) + "/session_end_run_question.png");
+          if (c.secondSignal)
+            ::kill(::getpid(), c.signal);
+          else
+            real_input::Click(
+                question->findChild<QPushButton*>(QString::number(platform::kIdYes)));
+        });
       }
-      QDialog* question = ShownDialog();
-      if (!signalledAt || !question || asked) return;
-      asked = true;
-      askedInTheRun = platform::StoppableWork::Running();
-      question->grab().save(QString(ZORVAT_BUILD_DIR) + "/session_end_run_question.png");
-      if (real_input::OnRealDisplay()) EXPECT_TRUE(waits::Activated(question));
-      if (c.secondSignal)
-        ::kill(::getpid(), c.signal);
-      else
-        real_input::Click(question->findChild<QPushButton*>(QString::number(platform::kIdYes)));
     });
     const int result = RunWith(
         "run.bld",
@@ -538,19 +564,15 @@ TEST_F(SessionEnd, TheSessionManagersRequestDuringARunIsAnsweredByAClickOrReturn
     std::optional<bool> agreed;
     int requestedAt = 0;
     bool answered = false;
-    QTimer request, answer;
+    QTimer request;
     QObject::connect(&request, &QTimer::timeout, [&] {
       Resource* doc = g_App ? g_App->GetActiveDocument() : nullptr;
       if (requestedAt || !doc || doc->CurrentFrame() < kSignalFrame) return;
       requestedAt = doc->CurrentFrame();
       agreed = g_App->CommitData(true);
     });
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-      QDialog* question = ShownDialog();
-      if (!question || answered) return;
+    Answerer answer([&](QDialog* question) {
       answered = true;
-      // On a real display the keys and clicks go to the window the window manager activated.
-      if (real_input::OnRealDisplay()) EXPECT_TRUE(waits::Activated(question));
       if (click)
         real_input::Click(question->findChild<QPushButton*>(QString::number(platform::kIdYes)));
       else
@@ -561,7 +583,6 @@ TEST_F(SessionEnd, TheSessionManagersRequestDuringARunIsAnsweredByAClickOrReturn
         [&](Resource& doc) {
           SetObject(doc);
           request.start(5);
-          answer.start(5);
           QTimer::singleShot(0, [&doc] {
             RunTrackingCommand(doc, track::kToEnd);
             QCoreApplication::exit(0);
