@@ -485,8 +485,7 @@ TEST_F(SessionEnd, ASignalDuringATrackingRunStopsItAndAsksAsExitDoes) {
           if (c.secondSignal)
             ::kill(::getpid(), c.signal);
           else
-            real_input::Click(
-                question->findChild<QPushButton*>(QString::number(platform::kIdYes)));
+            real_input::Click(question->findChild<QPushButton*>(QString::number(platform::kIdYes)));
         });
       }
     });
