@@ -170,7 +170,7 @@ ZorvatrackApp::ZorvatrackApp() : docManager_(new (std::nothrow) MyDocManager) {
       platform::RequestStop(false);  // a save request stopped it: what follows may run
   });
   // The session manager ends the program with the toolkit's Quit: it takes the same way.
-  QCoreApplication::instance()->installEventFilter(this);
+  if (QCoreApplication* core = QCoreApplication::instance()) core->installEventFilter(this);
 #if QT_CONFIG(sessionmanager)
   if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
     QObject::connect(gui, &QGuiApplication::commitDataRequest, this,
