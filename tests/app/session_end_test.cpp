@@ -209,6 +209,47 @@ class SessionEnd : public testing::Test {
     });
   }
 
+  // A virtual X server of its own, in server; its display, empty when it did not start.
+  static QString StartDisplay(QProcess& server) {
+    server.start(QStandardPaths::findExecutable("Xvfb"),
+                 {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+    if (!server.waitForStarted(30000) ||
+        !waits::Until([&] { return server.canReadLine() || server.state() != QProcess::Running; }))
+      return QString();
+    const QString number = QString::fromUtf8(server.readLine()).trimmed();
+    return number.isEmpty() ? QString() : ":" + number;
+  }
+  // This test program once more, in a process of its own on display, running only the disabled
+  // test named, in this test's folder.
+  void StartChild(QProcess& program, const QString& display, const char* test) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", display);
+    env.insert("ZORVAT_SESSION_FOLDER", QString::fromStdString(dir_.string()));
+    program.setProcessEnvironment(env);
+    program.start(QCoreApplication::applicationFilePath(),
+                  {"--gtest_also_run_disabled_tests", QString("--gtest_filter=") + test});
+    EXPECT_TRUE(program.waitForStarted(30000));
+  }
+  // Waits until the program's standard output (gathered in output) says text; false when it
+  // ended before.
+  static bool OutputSays(QProcess& program, QByteArray& output, const char* text) {
+    waits::Until([&] {
+      output += program.readAllStandardOutput();
+      return output.contains(text) || program.state() != QProcess::Running;
+    });
+    output += program.readAllStandardOutput();
+    return output.contains(text);
+  }
+  // In a child started by StartChild: its folder is the parent test's.
+  bool TakeParentsFolder() {
+    const char* folder = std::getenv("ZORVAT_SESSION_FOLDER");
+    if (!folder) return false;
+    setenv("XDG_CONFIG_HOME", folder, 1);
+    dir_ = folder;
+    return true;
+  }
+
   testutil::TempDir temp_{"zorvat-session"};
   fs::path dir_ = temp_.Path();
   std::string oldConfig_;
@@ -339,35 +380,18 @@ TEST_F(SessionEnd, TheSessionManagersRequestAsksOrKeepsTheWork) {
 // without a question. The work is kept as a new version beside its file all the same, and the
 // settings are written.
 TEST_F(SessionEnd, TheDisplayGoneKeepsTheWorkAsANewVersion) {
-  const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-  if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is missing: run scripts/install-deps.sh";
+  if (QStandardPaths::findExecutable("Xvfb").isEmpty())
+    GTEST_SKIP() << "Xvfb is missing: run scripts/install-deps.sh";
   QProcess server;
-  server.start(xvfb, {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"});
-  ASSERT_TRUE(server.waitForStarted(30000));
-  ASSERT_TRUE(waits::Until([&] { return server.canReadLine() || server.state() != QProcess::Running; }));
-  const QString display = ":" + QString::fromUtf8(server.readLine()).trimmed();
-  ASSERT_NE(display, ":");
-
-  // The program, in a process of its own on that display.
+  const QString display = StartDisplay(server);
+  ASSERT_FALSE(display.isEmpty());
   QProcess program;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "xcb");
-  env.insert("DISPLAY", display);
-  env.insert("ZORVAT_SESSION_FOLDER", QString::fromStdString(dir_.string()));
-  program.setProcessEnvironment(env);
-  program.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_also_run_disabled_tests",
-                 "--gtest_filter=SessionEnd.DISABLED_TrackedProgramOnTheDisplay"});
-  ASSERT_TRUE(program.waitForStarted(30000));
+  StartChild(program, display, "SessionEnd.DISABLED_TrackedProgramOnTheDisplay");
   // The program's process ends without cleaning up: its own temporary folder goes here.
   const fs::path childFolder =
       fs::temp_directory_path() / ("zorvat-session_" + std::to_string(program.processId()) + "_0");
   QByteArray output;
-  ASSERT_TRUE(waits::Until([&] {
-    output += program.readAllStandardOutput();
-    return output.contains("tracked and running") || program.state() != QProcess::Running;
-  }));
-  ASSERT_TRUE(output.contains("tracked and running")) << output.toStdString();
+  ASSERT_TRUE(OutputSays(program, output, "tracked and running")) << output.toStdString();
 
   server.terminate();  // the display goes
   ASSERT_TRUE(waits::Until([&] { return program.state() != QProcess::Running; }));
@@ -384,10 +408,7 @@ TEST_F(SessionEnd, TheDisplayGoneKeepsTheWorkAsANewVersion) {
 // The program of the test above: saved once, tracked further, and running on until its display
 // goes. It runs only in that test's process.
 TEST_F(SessionEnd, DISABLED_TrackedProgramOnTheDisplay) {
-  const char* folder = std::getenv("ZORVAT_SESSION_FOLDER");
-  if (!folder) GTEST_SKIP() << "started by TheDisplayGoneKeepsTheWorkAsANewVersion";
-  setenv("XDG_CONFIG_HOME", folder, 1);
-  dir_ = folder;
+  if (!TakeParentsFolder()) GTEST_SKIP() << "started by TheDisplayGoneKeepsTheWorkAsANewVersion";
   RunTracked(
       true,
       [] {
@@ -396,6 +417,73 @@ TEST_F(SessionEnd, DISABLED_TrackedProgramOnTheDisplay) {
       },
       nullptr);
   ADD_FAILURE() << "the program was to be ended by its display going";
+}
+
+// The desktop's SIGTERM reaches a program in a process of its own at frame 30 of a 300-frame
+// tracking run: the run stops there, the question is answered Yes, the tracked frames are saved
+// and the process ends.
+TEST_F(SessionEnd, AProgramInATrackingRunEndsAtTheDesktopsSignal) {
+  if (QStandardPaths::findExecutable("Xvfb").isEmpty())
+    GTEST_SKIP() << "Xvfb is missing: run scripts/install-deps.sh";
+  WriteStillNoiseBld(dir_ / "run.bld");
+  QProcess server;
+  const QString display = StartDisplay(server);
+  ASSERT_FALSE(display.isEmpty());
+  QProcess program;
+  StartChild(program, display, "SessionEnd.DISABLED_ProgramInATrackingRun");
+  QByteArray output;
+  ASSERT_TRUE(OutputSays(program, output, "tracking at frame")) << output.toStdString();
+  ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+  ASSERT_TRUE(waits::Until([&] { return program.state() != QProcess::Running; }));
+  output += program.readAllStandardOutput();
+  const std::string said = output.toStdString();
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 0) << said << program.readAllStandardError().toStdString();
+  int at = 0, ended = 0;
+  const std::size_t from = said.find("tracking at frame");
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_EQ(
+      std::sscanf(said.c_str() + from, "tracking at frame %d, ended at frame %d", &at, &ended), 2)
+      << said;
+  EXPECT_GE(at, kSignalFrame);
+  EXPECT_LE(ended, at + 1) << "the run stopped at the frame under way";
+  EXPECT_TRUE(fs::exists(dir_ / "run.OS"));
+  server.terminate();
+  server.waitForFinished(30000);
+}
+
+// The program of the test above: tracking from frame 1 to the end; at frame 30 it waits for the
+// signal, answers the question Yes, and says where the run ended. It runs only in that test's
+// process.
+TEST_F(SessionEnd, DISABLED_ProgramInATrackingRun) {
+  if (!TakeParentsFolder())
+    GTEST_SKIP() << "started by AProgramInATrackingRunEndsAtTheDesktopsSignal";
+  testutil::QuestionService messages;
+  messages.answers = {platform::kIdYes};
+  bool told = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    Resource* doc = g_App ? g_App->GetActiveDocument() : nullptr;
+    if (told || !doc || doc->CurrentFrame() < kSignalFrame) return;
+    told = true;
+    std::printf("tracking at frame %d", doc->CurrentFrame());
+    std::fflush(stdout);
+    // The run goes on once the signal is here: it comes at this frame.
+    EXPECT_TRUE(waits::Until([] { return platform::StopRequested(); }));
+  });
+  const int result = RunWith(
+      "run.bld",
+      [&](Resource& doc) {
+        SetObject(doc);
+        watch.start(5);
+        QTimer::singleShot(0, [&doc] { RunTrackingCommand(doc, track::kToEnd); });
+      },
+      [](Resource& doc) {
+        std::printf(", ended at frame %d\n", doc.CurrentFrame());
+        std::fflush(stdout);
+      });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(messages.Questions(), 1);
 }
 
 // The save of the settings at the end cannot write its files: one message names each of them
