@@ -329,7 +329,8 @@ bool DefaultValueStruct::Save(const std::function<bool()>& alsoWrite) {
   const std::string colorError =
       WriteColorMapLocked(colorMapPath, ColorMapBytes(colors, colorCount), until);
   const bool colorsWritten = colorError.empty();
-  changed = changed || StateOf(*this).keys != stored.keys;
+  changed =
+      changed || StateOf(*this).keys != stored.keys || ColorMapState(*this) != stored.colorMap;
 
   PutText(key::kDefaultColorMap, colorMapPath);
   for (const DefaultKey& k : Keys()) PutText(k.key, k.text(*this));
