@@ -70,6 +70,9 @@ void WriteGreyBld(const fs::path& bld) {
 
 constexpr int kRunWidth = 64, kRunHeight = 48, kRunFrames = 300;
 constexpr int kSignalFrame = 30;
+// The event loop reads a signal at the run's next look at its abort button after the system
+// delivered it (another thread may take it), and the step under way is completed.
+constexpr int kLatestStop = 3;
 
 // The same still picture of noise in every frame: an object set on it is found at its place in
 // each, so a run goes on to the last frame unless it is stopped.
@@ -587,8 +590,7 @@ TEST_F(SessionEnd, ASignalDuringATrackingRunStopsItAndAsksAsExitDoes) {
         },
         [&](Resource& doc) {
           EXPECT_FALSE(doc.ObjectSequences()->IsModified());
-          // The signal is read at the step after the one it came in; that step is completed.
-          EXPECT_LE(doc.CurrentFrame(), signalledAt + 2) << "the run stopped at once";
+          EXPECT_LE(doc.CurrentFrame(), signalledAt + kLatestStop) << "the run stopped at once";
           EXPECT_NE(PointWithValue(points, doc.CurrentFrame()), nullptr) << "its frames are kept";
           EXPECT_EQ(PointWithValue(points, kRunFrames), nullptr);
         });
