@@ -1,7 +1,10 @@
 // The desktop ends the program (SIGTERM at a logout or shutdown, SIGHUP when the terminal
 // closes): the program closes as at Exit, each document asking about its unsaved object
 // sequences; when no one answers (a second signal while the question waits) the work is kept as
-// a new version beside its file, and the settings are written at the end in either case.
+// a new version beside its file, and the settings are written at the end in either case. A
+// request during a tracking run or a play stops it first, one while a message or dialog is open
+// closes that window, and the program then ends; a checkpoint leaves it asking; another program
+// holding the settings lock costs one wait.
 
 #include <signal.h>
 #include <unistd.h>
