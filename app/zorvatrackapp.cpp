@@ -84,6 +84,10 @@ class ZorvatrackFrame : public QMainWindow {
   ZorvatrackApp& app_;
 };
 
+// How long a requested end waits before it closes again a modal window that stayed open (one
+// that asks something itself first, say).
+constexpr int kModalRetryMs = 100;
+
 // Each open modal window goes as Esc would close it: a question answers Cancel.
 void CloseModalWindows() {
   while (QWidget* window = QApplication::activeModalWidget()) {
@@ -159,6 +163,14 @@ ZorvatrackApp::ZorvatrackApp() : docManager_(new (std::nothrow) MyDocManager) {
   platform::SetHelpHandler([this](int context) { ShowHelpContext(context); });
   // The desktop's end of the program goes through its own closing, as Exit does.
   signals_ = std::make_unique<platform::TerminationSignals>([this](int) { EndRequested(); });
+  platform::SetWorkEndedHandler([this] {
+    if (endPending_)
+      QueueClosing();
+    else
+      platform::RequestStop(false);  // a save request stopped it: what follows may run
+  });
+  // The session manager ends the program with the toolkit's Quit: it takes the same way.
+  if (QCoreApplication* core = QCoreApplication::instance()) core->installEventFilter(this);
 #if QT_CONFIG(sessionmanager)
   if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
     QObject::connect(gui, &QGuiApplication::commitDataRequest, this,
@@ -186,6 +198,9 @@ ZorvatrackApp::~ZorvatrackApp() {
   if (TheApplication() == this) SetApplication(nullptr);
   platform::SetHelpHandler(nullptr);
   platform::SetBusyHandler(nullptr);
+  platform::SetWorkEndedHandler(nullptr);
+  platform::RequestStop(false);
+  if (QCoreApplication* core = QCoreApplication::instance()) core->removeEventFilter(this);
   EndHelpCursor();
   signals_.reset();
   idle_.reset();
@@ -203,6 +218,9 @@ ZorvatrackApp::~ZorvatrackApp() {
 
 int ZorvatrackApp::Run() {
   InitInstance();
+  // Closed already (an end requested while a message of the start was open): the loop's exit
+  // came before the loop.
+  if (closed_) return 0;
   return QApplication::exec();
 }
 
@@ -365,6 +383,9 @@ bool ZorvatrackApp::DocumentsMayClose() {
 
 bool ZorvatrackApp::CanClose() {
   if (!DocumentsMayClose()) return false;
+  endPending_ = false;  // the program ends now: nothing more to wait for
+  platform::RequestStop(false);
+  closed_ = true;
   if (helpInUse_ && help_) help_->close();
   return true;
 }
@@ -373,17 +394,58 @@ void ZorvatrackApp::EndRequested() {
   if (closing_) {
     unattended_ = true;
     CloseModalWindows();  // the waiting question answers Cancel, and the work is kept
+    // The question may be the session's save rather than Exit's: the closing still follows.
+    endPending_ = true;
+    QueueClosing();
     return;
   }
+  // The closing must not run inside the work or a window's own loop: the work still holds the
+  // document, and a window's caller goes on once it returns.
+  endPending_ = true;
+  platform::RequestStop(true);
+  if (docManager_) docManager_->StopPlaying();
+  CloseModalWindows();
+  QueueClosing();
+}
+
+void ZorvatrackApp::QueueClosing(int delayMs) {
+  QTimer::singleShot(delayMs, this, [this] { CloseWhenFree(); });
+}
+
+void ZorvatrackApp::CloseWhenFree() {
+  // Running work queues the closing again when it has ended.
+  if (!endPending_ || platform::StoppableWork::Running()) return;
+  if (QApplication::activeModalWidget()) {
+    // Opened after the request (a message the stopped work gives, the next of several).
+    CloseModalWindows();
+    QueueClosing(QApplication::activeModalWidget() ? kModalRetryMs : 0);
+    return;
+  }
+  endPending_ = false;
+  platform::RequestStop(false);
   if (mainWindow_)
     mainWindow_->close();  // as Exit: the documents ask, and the loop ends when they agree
   else
     QCoreApplication::exit(0);
 }
 
+bool ZorvatrackApp::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::Quit || watched != QCoreApplication::instance()) return false;
+  // Once the main window has gone the loop ends anyway.
+  if (!mainWindow_ || !mainWindow_->isVisible()) return false;
+  EndRequested();
+  return true;
+}
+
 bool ZorvatrackApp::CommitData(bool mayAsk) {
+  // What a run did so far is kept, as after its Stop; the question then has no run in its way.
+  if (platform::StoppableWork::Running()) platform::RequestStop(true);
   if (!mayAsk) {
-    KeepUnsavedWork();
+    // A checkpoint, or a logout that may yet be cancelled: no window may open now, but the
+    // program goes on as before afterwards.
+    platform::MessageService* shown = platform::SetMessageService(&platform::ConsoleMessages());
+    WriteUnsavedWork(ids::kUnsavedKeptForSession);
+    platform::SetMessageService(shown);
     return true;
   }
   return DocumentsMayClose();
@@ -392,11 +454,15 @@ bool ZorvatrackApp::CommitData(bool mayAsk) {
 void ZorvatrackApp::KeepUnsavedWork() {
   unattended_ = true;
   platform::SetMessageService(&platform::ConsoleMessages());
+  WriteUnsavedWork(ids::kUnsavedKept);
+}
+
+void ZorvatrackApp::WriteUnsavedWork(int keptId) {
   std::vector<std::string> written, failures;
   for (Resource* doc = g_ResourceList.Next(nullptr); doc; doc = g_ResourceList.Next(doc))
     doc->KeepUnsavedObjectSequences(written, failures);
   for (const std::string& file : written)
-    std::fprintf(stderr, "%s\n", platform::FormatString(ids::kUnsavedKept, file).c_str());
+    std::fprintf(stderr, "%s\n", platform::FormatString(keptId, file).c_str());
   for (const std::string& failure : failures) std::fprintf(stderr, "%s\n", failure.c_str());
 }
 
@@ -619,7 +685,7 @@ namespace {
 // The units and the defaults back into the settings; every failure told in one message.
 void SaveSettings() {
   if (g_Defaults && g_Profile)
-    g_Defaults->Save([] { g_UnitsOrigin.Write(); });
+    g_Defaults->Save([] { return g_UnitsOrigin.Write(); });
   else
     g_UnitsOrigin.Write();
 }

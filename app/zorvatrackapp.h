@@ -61,13 +61,16 @@ class ZorvatrackApp : public QObject, public platform::CommandTarget, public App
   // ends the program while a question of the closing waits (EndRequested again), the
   // unanswered work is kept (KeepUnsavedWork) and the program closes.
   bool CanClose();
-  // The desktop ends the program (SIGTERM, SIGHUP): it closes as at Exit, each document asking
-  // about its unsaved object sequences. A request while a closing question waits means no one is
-  // there to answer: the question goes, and the unsaved work is kept as a new version.
+  // The desktop ends the program (SIGTERM, SIGHUP, the session manager's end): work that runs
+  // stops as at its Stop, playback stops, and a message, question or dialog in front answers as
+  // Esc would; once they have returned the program closes as at Exit, each document asking about
+  // its unsaved object sequences. A request while a closing question waits means no one is there
+  // to answer: the question goes, and the unsaved work is kept as a new version.
   void EndRequested();
-  // The session manager's request to save before the session ends: each document is asked as at
-  // Exit when mayAsk, the work kept unasked (KeepUnsavedWork) otherwise. False when the user
-  // cancelled: the session is asked to wait.
+  // The session manager's request to save before the session ends: work that runs stops as at
+  // its Stop, and each document is asked as at Exit when mayAsk; otherwise the work is kept
+  // unasked as a new version, and the program asks and shows its messages as before afterwards.
+  // False when the user cancelled: the session is asked to wait.
   bool CommitData(bool mayAsk);
   // For an end of the program no one can answer: every document's unsaved object sequences are
   // written as a new version beside their files (never over one), each file written or not
@@ -140,6 +143,14 @@ class ZorvatrackApp : public QObject, public platform::CommandTarget, public App
  private:
   // Asks every document whether it may close (CanClose without the help).
   bool DocumentsMayClose();
+  // Writes every document's unsaved object sequences as a new version, each file told on
+  // standard error with message keptId.
+  void WriteUnsavedWork(int keptId);
+  // The closing of a requested end, from the event loop once no work runs and no modal window
+  // is left in front.
+  void QueueClosing(int delayMs = 0);
+  void CloseWhenFree();
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void DockToolbar();
   void BuildToolbar(QToolBar* bar, bool omitLoad);
   bool ClaimKey(QObject* receiver, QKeyEvent* key);
@@ -180,6 +191,8 @@ class ZorvatrackApp : public QObject, public platform::CommandTarget, public App
   bool startedMinimized_ = false;
   bool closing_ = false;     // the documents are being asked whether they may close
   bool unattended_ = false;  // no one is there to answer
+  bool endPending_ = false;  // the program is to end once its work and windows in front are done
+  bool closed_ = false;      // the main window agreed to close: the program ends
 
   std::unique_ptr<platform::TerminationSignals> signals_;
   platform::ActionRegistry actions_;

@@ -123,6 +123,7 @@ inline constexpr int kAboutFormat = 3223;  // "%s PLAYER %s %s"
 inline constexpr int kHelpCaption = 3230;  // "Zorvatrack Help"
 inline constexpr int kHelpPageMissing = 3231;
 inline constexpr int kUnsavedKept = 3232;  // the new version's file, on standard error
+inline constexpr int kUnsavedKeptForSession = 3233;  // the same, for a save that may not ask
 
 // The document's frame-change message (WM_GOTOFRAME); its first parameter is the frame number.
 inline constexpr int kMsgGoToFrame = 26000;

@@ -206,15 +206,17 @@ void PutText(int keyId, const std::string& text) {
 }
 
 // One message for a save that failed: every cause, and where the settings are.
-void ReportFailedSave(const std::string& colorError, std::vector<std::string> keyFailures) {
+void ReportFailedSave(const std::string& colorError, std::vector<std::string> keyFailures,
+                      bool changed) {
   if (colorError.empty() && keyFailures.empty()) return;
   if (!colorError.empty()) keyFailures.insert(keyFailures.begin(), colorError);
   std::string causes;
   for (const std::string& cause : keyFailures) causes += (causes.empty() ? "" : "\n") + cause;
   const bool keysFailed = keyFailures.size() > (colorError.empty() ? 0u : 1u);
-  ErrorMessage(profile_ids::kNotSavedCaption,
-               keysFailed ? profile_ids::kDefaultsNotSaved : profile_ids::kColorsNotSaved, causes,
-               g_Profile->FilePath());
+  const int text = !keysFailed ? profile_ids::kColorsNotSaved
+                   : changed   ? profile_ids::kDefaultsNotSaved
+                               : profile_ids::kNothingChangedNotSaved;
+  ErrorMessage(profile_ids::kNotSavedCaption, text, causes, g_Profile->FilePath());
 }
 
 // Every value still as d last read or wrote it takes the one the settings file holds now.
@@ -234,7 +236,8 @@ void TakeOverUnchanged(DefaultValueStruct& d) {
 
 // Writes the colour map unless the file holds these colours already, holding its lock from the
 // read to the replace; its folder is made when it went. Empty, or the cause naming the file.
-std::string WriteColorMapLocked(const std::string& path, const std::string& bytes) {
+std::string WriteColorMapLocked(const std::string& path, const std::string& bytes,
+                                platform::FileLock::Clock::time_point until) {
   // A colour map that already holds these colours is left alone (and nothing is made beside
   // it): a shared, write-protected map the user loaded is not reported at every save.
   auto holdsThem = [&path, &bytes] {
@@ -242,8 +245,8 @@ std::string WriteColorMapLocked(const std::string& path, const std::string& byte
     return platform::ReadWholeFile(path, onDisk) && onDisk == bytes;
   };
   if (holdsThem()) return std::string();
-  const platform::FileLock lock(path);
-  if (!lock.MayWrite()) return platform::FormatString(profile_ids::kCauseLocked, path);
+  const platform::FileLock lock(path, until);
+  if (!lock.MayWrite()) return LockedCause(path, lock.holder());
   if (holdsThem()) return std::string();  // another program wrote them meanwhile
   std::string error;
   if (platform::MakeFolderOf(path, &error) && platform::WriteFileAtomically(path, bytes, &error))
@@ -308,28 +311,35 @@ void DefaultValueStruct::Load() {
   stored = StateOf(*this);
 }
 
-bool DefaultValueStruct::Save(const std::function<void()>& alsoWrite) {
+bool DefaultValueStruct::Save(const std::function<bool()>& alsoWrite) {
   if (!g_Profile) {
     if (alsoWrite) alsoWrite();
     return SaveColorMap(colorMapPath, colors, colorCount);
   }
+  // One wait for another program's lock, shared by the colour map and the settings.
+  const auto until = platform::FileLock::Clock::now() + std::chrono::seconds(1);
   g_Profile->CollectFailures();
-  if (alsoWrite) alsoWrite();
+  g_Profile->BeginBatch();
+  bool changed = alsoWrite && alsoWrite();
   // What the settings hold now: what this instance left unchanged takes it over. A file that
   // is gone or cannot be read holds nothing to take over.
   std::string settings;
   if (platform::ReadWholeFile(g_Profile->FilePath(), settings)) TakeOverUnchanged(*this);
 
-  const std::string colorError = WriteColorMapLocked(colorMapPath, ColorMapBytes(colors, colorCount));
+  const std::string colorError =
+      WriteColorMapLocked(colorMapPath, ColorMapBytes(colors, colorCount), until);
   const bool colorsWritten = colorError.empty();
+  changed =
+      changed || StateOf(*this).keys != stored.keys || ColorMapState(*this) != stored.colorMap;
 
   PutText(key::kDefaultColorMap, colorMapPath);
   for (const DefaultKey& k : Keys()) PutText(k.key, k.text(*this));
   std::string app = GetAppDataFolder();
   if (StoredText(key::kInitialPath).empty() && !app.empty())
     PutText(key::kInitialPath, app + "/Harvelund/Zorvatrack");
+  g_Profile->CommitBatch(until);
   const std::vector<std::string> keyFailures = g_Profile->TakeFailures();
-  ReportFailedSave(colorError, keyFailures);
+  ReportFailedSave(colorError, keyFailures, changed);
   // Keys not written stay counted as changed here, so that a later save tries them again.
   if (keyFailures.empty()) stored.keys = StateOf(*this).keys;
   if (colorsWritten) stored.colorMap = ColorMapState(*this);

@@ -81,11 +81,13 @@ struct DefaultValueStruct {
   // (unless the file holds these colours already) and the keys. Every value it did not change
   // takes the one the settings file holds now (another running instance may have changed it),
   // and the file is left holding every key. A failure is told in one message, naming the
-  // causes and the settings file; false when the colour map could not be written (the keys are
-  // written all the same). alsoWrite writes further settings (the units, at the end of the
-  // program) whose failures are told in the same message. The colour map and every key are
-  // written holding their file's lock (platform::FileLock).
-  bool Save(const std::function<void()>& alsoWrite = {});
+  // causes and the settings file, and says that changed settings are lost only when a setting
+  // was changed here; false when the colour map could not be written (the keys are written all
+  // the same). alsoWrite writes further settings (the units, at the end of the program) whose
+  // failures are told in the same message; it returns whether one of them was changed. The
+  // colour map and all keys are written each under one lock of their file (platform::FileLock),
+  // with one wait of a second in all for another program that holds them.
+  bool Save(const std::function<bool()>& alsoWrite = {});
   // The values of the presettings dialog's "Default values" (colour map untouched).
   void ResetToDefaultValues();
 };

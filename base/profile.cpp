@@ -86,7 +86,34 @@ bool AnaProfile::WriteInt(int section, int key, int value) {
   return WriteString(section, key, std::to_string(value));
 }
 
+std::string LockedCause(const std::string& file, const platform::FileLock::Holder& holder) {
+  if (holder.pid <= 0) return platform::FormatString(profile_ids::kCauseLocked, file);
+  const std::string program = holder.program.empty() ? std::string("?") : holder.program;
+  return platform::FormatString(profile_ids::kCauseLockedBy, file, program, holder.pid);
+}
+
 bool AnaProfile::WriteString(int section, int key, std::string_view text) {
+  platform::ini::Setting setting{Name(section), Name(key), std::string(text)};
+  if (batching_) {
+    for (platform::ini::Setting& s : batch_)
+      if (s.section == setting.section && s.key == setting.key) {
+        s.value = setting.value;
+        return true;
+      }
+    batch_.push_back(std::move(setting));
+    return true;
+  }
+  return Write({setting}, platform::FileLock::Clock::now() + std::chrono::seconds(1));
+}
+
+bool AnaProfile::CommitBatch(platform::FileLock::Clock::time_point until) {
+  batching_ = false;
+  const std::vector<platform::ini::Setting> settings = std::exchange(batch_, {});
+  return settings.empty() || Write(settings, until);
+}
+
+bool AnaProfile::Write(const std::vector<platform::ini::Setting>& settings,
+                       platform::FileLock::Clock::time_point until) {
   using platform::ini::WriteResult;
   std::string reason;
   // The settings folder is made at start; made again here when it went, or the reason it
@@ -95,8 +122,8 @@ bool AnaProfile::WriteString(int section, int key, std::string_view text) {
     ReportFailedWrite(profile_ids::kCannotWrite, reason);
     return false;
   }
-  const WriteResult result =
-      platform::ini::WriteValue(path_, Name(section), Name(key), text, &reason);
+  platform::FileLock::Holder holder;
+  const WriteResult result = platform::ini::WriteValues(path_, settings, &reason, until, &holder);
   switch (result) {
     case WriteResult::kWritten:
       failureShown_ = false;
@@ -110,8 +137,7 @@ bool AnaProfile::WriteString(int section, int key, std::string_view text) {
                         platform::FormatString(profile_ids::kCauseUnreadable, path_));
       return false;
     case WriteResult::kLocked:
-      ReportFailedWrite(profile_ids::kCannotWrite,
-                        platform::FormatString(profile_ids::kCauseLocked, path_));
+      ReportFailedWrite(profile_ids::kCannotWrite, LockedCause(path_, holder));
       return false;
     case WriteResult::kFailed:
       break;

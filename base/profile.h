@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "base/profile_keys.h"
+#include "platform/filelock.h"
+#include "platform/ini.h"
 
 class AnaProfile {
  public:
@@ -42,13 +44,24 @@ class AnaProfile {
   void CollectFailures() { collecting_ = true; }
   std::vector<std::string> TakeFailures();
 
+  // Writes made between BeginBatch and CommitBatch are kept and reach the file at the commit,
+  // all under one lock of the file, which waits for another program at most until `until`:
+  // a program holding it longer costs one wait, not one for each key. Reads meanwhile see the
+  // file as it was. False when the keys could not be written (told or collected as a write).
+  void BeginBatch() { batching_ = true; }
+  bool CommitBatch(platform::FileLock::Clock::time_point until);
+
  private:
+  bool Write(const std::vector<platform::ini::Setting>& settings,
+             platform::FileLock::Clock::time_point until);
   void ReportFailedWrite(int messageId, const std::string& cause);
 
   std::string path_;
   bool failureShown_ = false;
   bool collecting_ = false;
   std::vector<std::string> failures_;
+  bool batching_ = false;
+  std::vector<platform::ini::Setting> batch_;
 };
 
 namespace profile_ids {
@@ -61,7 +74,12 @@ inline constexpr int kCauseUnreadable = 3095;
 inline constexpr int kDefaultsNotSaved = 3096;  // causes, then where the settings are
 inline constexpr int kColorsNotSaved = 3097;
 inline constexpr int kCauseLocked = 3098;  // another program held the file's lock
+inline constexpr int kCauseLockedBy = 3099;  // the same, naming the program and its process
+inline constexpr int kNothingChangedNotSaved = 3089;  // causes, then the file left as it is
 }  // namespace profile_ids
+
+// The cause of a write refused for the lock of file, naming the holder where it is known.
+std::string LockedCause(const std::string& file, const platform::FileLock::Holder& holder);
 
 // The store every subsystem uses; made by the program entry before anything reads a setting.
 extern AnaProfile* g_Profile;

@@ -127,11 +127,19 @@ void UnitsOrigin::Read() {
     if (SameWord(corner, kCorners[c])) origin = c;
 }
 
-void UnitsOrigin::Write() const {
-  if (!g_Profile) return;
-  g_Profile->WriteString(key::kSection, key::kSpaceUnits, UnitName(spaceUnit));
-  g_Profile->WriteString(key::kSection, key::kTimeUnits, UnitName(timeUnit));
-  g_Profile->WriteString(key::kSection, key::kAngleUnits, UnitName(angleUnit));
-  if (origin >= 0 && origin < 4)
-    g_Profile->WriteString(key::kSection, key::kOrigin, kCorners[origin]);
+bool UnitsOrigin::Write() const {
+  if (!g_Profile) return false;
+  UnitsOrigin stored;
+  stored.Read();
+  // A key that already holds its word is not written: an end of the program without a change
+  // leaves the file (and its lock) alone.
+  auto put = [](int keyId, const std::string& word) {
+    if (ReadWord(keyId) != word) g_Profile->WriteString(key::kSection, keyId, word);
+  };
+  put(key::kSpaceUnits, UnitName(spaceUnit));
+  put(key::kTimeUnits, UnitName(timeUnit));
+  put(key::kAngleUnits, UnitName(angleUnit));
+  if (origin >= 0 && origin < 4) put(key::kOrigin, kCorners[origin]);
+  return stored.spaceUnit != spaceUnit || stored.timeUnit != timeUnit ||
+         stored.angleUnit != angleUnit || stored.origin != origin;
 }

@@ -54,8 +54,9 @@ struct UnitsOrigin {
   // Reads SpaceUnits, TimeUnits, AngleUnits and Origin from the settings (g_Profile); a word
   // that names nothing leaves its field as it is.
   void Read();
-  // Writes the four keys.
-  void Write() const;
+  // Writes those of the four keys whose words differ from the settings'. True when a unit or
+  // the origin differs from what the settings give (a change of the user's, to be saved).
+  bool Write() const;
 };
 
 // The largest float: a frame without a value.

@@ -11,30 +11,43 @@ namespace platform {
 
 class FileLock {
  public:
+  using Clock = std::chrono::steady_clock;
+
   enum class State {
     kHeld,
     kBusy,         // another program held it for the whole wait
     kUnavailable,  // nothing to lock: the folder takes no lock file and the file is not there
   };
 
-  // Takes the lock of file, waiting at most wait for another holder to let go. The lock lies on
-  // "<file>.lock" beside the file the path leads to (the file itself is replaced by a rename, so
-  // a lock on it would not reach the next reader); in a folder that takes no new file, on the
-  // file itself, which is then written in place.
+  // The program that held a busy lock, as the system tells it; pid 0 when it does not.
+  struct Holder {
+    int pid = 0;
+    std::string program;
+  };
+
+  // Takes the lock of file, waiting at most wait (or until the given time) for another holder to
+  // let go. The lock lies on the file itself, so that every name of it (a symbolic or a hard
+  // link) takes the same lock; a file replaced by a rename while the lock was taken is locked
+  // again as the new file. A file not there yet is locked through "<file>.lock" beside the name
+  // the path leads to, until it is made.
   explicit FileLock(const std::string& file,
                     std::chrono::milliseconds wait = std::chrono::seconds(1));
+  FileLock(const std::string& file, Clock::time_point until);
   ~FileLock();
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
   State state() const { return state_; }
-  // kHeld or kUnavailable: the write may go on (without a lock file the write fails with its
-  // own cause, or writes in place into the locked file).
+  // kHeld or kUnavailable: the write may go on (without a lock the write fails with its own
+  // cause).
   bool MayWrite() const { return state_ != State::kBusy; }
+  // Of a busy lock.
+  const Holder& holder() const { return holder_; }
 
  private:
   int fd_ = -1;
   State state_ = State::kUnavailable;
+  Holder holder_;
 };
 
 }  // namespace platform

@@ -87,6 +87,24 @@ bool IsReadProtected(const std::string& file) {
   return (st.st_mode & S_IRUSR) == 0 || ::access(file.c_str(), R_OK) != 0;
 }
 
+// Sets one key in the lines of a file whose text is in encoding.
+void Put(std::vector<std::string>& lines, const Setting& s, TextEncoding encoding) {
+  Layout at = Locate(lines, s.section, s.key);
+  // A file in the Windows code page gets the value in it where it can hold it, so that the
+  // Windows version reads it too; the reader here takes either.
+  const auto encoded = EncodeText(s.value, encoding);
+  std::string entry = s.key + "=" + (encoded ? *encoded : s.value);
+  if (at.keyLine >= 0) {
+    lines[at.keyLine] = entry;
+  } else if (at.sectionLine >= 0) {
+    lines.insert(lines.begin() + at.lastLineOfSection + 1, entry);
+  } else {
+    if (!lines.empty() && !Trim(lines.back()).empty()) lines.emplace_back();
+    lines.push_back("[" + s.section + "]");
+    lines.push_back(entry);
+  }
+}
+
 }  // namespace
 
 std::optional<std::string> ReadValue(const std::string& file, std::string_view section,
@@ -101,12 +119,22 @@ std::optional<std::string> ReadValue(const std::string& file, std::string_view s
 
 WriteResult WriteValue(const std::string& file, std::string_view section, std::string_view key,
                        std::string_view value, std::string* error) {
+  return WriteValues(file, {{std::string(section), std::string(key), std::string(value)}}, error,
+                     FileLock::Clock::now() + std::chrono::seconds(1));
+}
+
+WriteResult WriteValues(const std::string& file, const std::vector<Setting>& settings,
+                        std::string* error, FileLock::Clock::time_point until,
+                        FileLock::Holder* holder) {
   // A link is followed by the read and by the write: the file it leads to is replaced.
   // Writing a file not read would replace every other line with nothing.
   if (IsReadProtected(file)) return WriteResult::kUnreadable;
   if (IsWriteProtected(file)) return WriteResult::kReadOnly;
-  const FileLock lock(file);
-  if (!lock.MayWrite()) return WriteResult::kLocked;
+  const FileLock lock(file, until);
+  if (!lock.MayWrite()) {
+    if (holder) *holder = lock.holder();
+    return WriteResult::kLocked;
+  }
   std::string text;
   TextMark mark = TextMark::kNone;
   if (!ReadTextFile(file, text, &mark)) {
@@ -120,20 +148,7 @@ WriteResult WriteValue(const std::string& file, std::string_view section, std::s
   }
   const std::string eol = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
   auto lines = SplitLines(text);
-  Layout at = Locate(lines, section, key);
-  // A file in the Windows code page gets the value in it where it can hold it, so that the
-  // Windows version reads it too; the reader here takes either.
-  const auto encoded = EncodeText(value, MarkedText{mark, text}.Encoding());
-  std::string entry = std::string(key) + "=" + (encoded ? *encoded : std::string(value));
-  if (at.keyLine >= 0) {
-    lines[at.keyLine] = entry;
-  } else if (at.sectionLine >= 0) {
-    lines.insert(lines.begin() + at.lastLineOfSection + 1, entry);
-  } else {
-    if (!lines.empty() && !Trim(lines.back()).empty()) lines.emplace_back();
-    lines.push_back("[" + std::string(section) + "]");
-    lines.push_back(entry);
-  }
+  for (const Setting& s : settings) Put(lines, s, MarkedText{mark, text}.Encoding());
   std::string out(MarkedText{mark, text}.Mark());
   for (const auto& line : lines) out += line + eol;
   return WriteFileAtomically(file, out, error) ? WriteResult::kWritten : WriteResult::kFailed;

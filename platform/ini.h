@@ -8,6 +8,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/filelock.h"
 
 namespace platform::ini {
 
@@ -35,5 +38,16 @@ enum class WriteResult {
 // On kFailed, *error (when given) holds the reason.
 WriteResult WriteValue(const std::string& file, std::string_view section, std::string_view key,
                        std::string_view value, std::string* error = nullptr);
+
+struct Setting {
+  std::string section, key, value;
+};
+
+// WriteValue for several keys at once: one lock, waited for until `until`, one read and one
+// replace of the file. On kLocked, *holder (when given) names the program that held the lock
+// where the system tells.
+WriteResult WriteValues(const std::string& file, const std::vector<Setting>& settings,
+                        std::string* error, FileLock::Clock::time_point until,
+                        FileLock::Holder* holder = nullptr);
 
 }  // namespace platform::ini

@@ -34,7 +34,25 @@ void RunLastChance() {
   if (std::function<void()> run = std::exchange(g_lastChance, nullptr)) run();
 }
 
+int g_runningWork = 0;
+bool g_stopRequested = false;
+std::function<void()> g_workEnded;
+
 }  // namespace
+
+StoppableWork::StoppableWork() { ++g_runningWork; }
+
+StoppableWork::~StoppableWork() {
+  if (--g_runningWork == 0 && g_workEnded) g_workEnded();
+}
+
+bool StoppableWork::Running() { return g_runningWork > 0; }
+
+void RequestStop(bool on) { g_stopRequested = on; }
+
+bool StopRequested() { return g_stopRequested; }
+
+void SetWorkEndedHandler(std::function<void()> handler) { g_workEnded = std::move(handler); }
 
 TerminationSignals::TerminationSignals(Handler handler, QObject* parent)
     : QObject(parent), handler_(std::move(handler)) {

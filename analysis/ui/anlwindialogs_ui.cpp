@@ -16,6 +16,7 @@
 #include "analysis/series/gapnetwork.h"
 #include "base/messages.h"
 #include "base/ui/decimalfield.h"
+#include "platform/termination.h"
 #include "platform/ui/drawnpicture.h"
 
 namespace {
@@ -152,7 +153,7 @@ class AbbruchGauge : public GapProgress {
     gauge_->repaint();
     // Only the box takes input meanwhile: it is application-modal.
     QCoreApplication::processEvents();
-    return !aborted_;
+    return !aborted_ && !platform::StopRequested();
   }
   std::pair<int, int> Close() override {
     if (!box_) return {-1, -1};
@@ -166,6 +167,7 @@ class AbbruchGauge : public GapProgress {
   std::unique_ptr<QDialog> box_;
   QProgressBar* gauge_ = nullptr;
   bool aborted_ = false;
+  platform::StoppableWork work_;  // the interpolation, while the gauge lives
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "base/document.h"
 #include "objects/asciiobj.h"
 #include "platform/strings.h"
+#include "platform/termination.h"
 #include "platform/ui/choosers.h"
 #include "sequences/framesequence.h"
 
@@ -27,12 +28,13 @@ ObjectImport::ObjectImport(FrameSequence& sequence, QWidget* parent)
 bool ObjectImport::Step(QProgressDialog& window, double done) {
   // setValue lets the window's events through while it is modal, the stop button's too.
   window.setValue(static_cast<int>(done * kSteps));
-  return !window.wasCanceled();
+  return !window.wasCanceled() && !platform::StopRequested();
 }
 
 int ObjectImport::Import() {
   Document* doc = sequence_.document;
   if (!doc) return 0;
+  const platform::StoppableWork work;
   platform::FileChoice choice;
   choice.title = Text(ascii::kImportTitle);
   choice.filter = platform::QtFileFilter(platform::LoadString(ascii::kImportFilter));

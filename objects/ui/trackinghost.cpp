@@ -10,6 +10,7 @@
 #include "objects/canvas.h"
 #include "objects/tracking.h"
 #include "objects/ui/bildview.h"
+#include "platform/termination.h"
 #include "sequences/framesequence.h"
 #include "sequences/ui/playercontrols.h"
 
@@ -45,5 +46,7 @@ class ViewTrackingHost : public TrackingHost {
 
 int RunTrackingCommand(Document& doc, int command) {
   ViewTrackingHost host;
+  // The program's end waits for the whole command, the frame change after the run included.
+  const platform::StoppableWork work;
   return CmTracking(doc, command, host);
 }

@@ -63,6 +63,7 @@ bool AbortGadget::PumpMessages() {
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   qApp->removeEventFilter(this);
+  if (!aborted_ && platform::StopRequested()) Abort();
   return aborted_;
 }
 
@@ -74,10 +75,21 @@ bool IsEscape(const QEvent* event) {
 
 }  // namespace
 
+// True for a widget of the modal window in front, its popups included.
+bool InModalWindow(const QWidget* widget) {
+  const QWidget* modal = QApplication::activeModalWidget();
+  for (; modal && widget; widget = widget->parentWidget())
+    if (widget == modal) return true;
+  return false;
+}
+
 bool AbortGadget::eventFilter(QObject* watched, QEvent* event) {
   // A window's input first reaches its top-level QWindow, which hands it on to the widget under
   // the mouse or with the focus: only the widget decides, so the window always passes.
   if (watched->isWindowType()) return false;
+  // A message or question opened while the work runs answers to the user; the toolkit keeps
+  // every other window blocked behind it.
+  if (InModalWindow(qobject_cast<QWidget*>(watched))) return false;
   switch (event->type()) {
     case QEvent::ShortcutOverride:
       // Keys are offered to the shortcuts before they arrive as presses: Esc (a menu shortcut)

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+#include "platform/termination.h"
+
 class QToolBar;
 class QToolButton;
 class QAction;
@@ -37,9 +39,11 @@ class FrameEdit : public QLineEdit {
   FrameEdit(QWidget* parent, int id, const QString& text, int width, int height, int textLimit);
 };
 
-// The abort button of long work: Esc or a click on it aborts. PumpMessages lets through what
-// keeps the program painted and the button usable, and holds back everything that could disturb
-// the running work (other toolbar buttons, menus, keys, the rest of the main window).
+// The abort button of long work: Esc or a click on it aborts, and so does a request to end the
+// program (platform::StopRequested). PumpMessages lets through what keeps the program painted
+// and the button usable, and holds back everything that could disturb the running work (other
+// toolbar buttons, menus, keys, the rest of the main window, its close). A modal window opened
+// meanwhile (a message, a question) takes its keys and clicks: the user can answer it.
 class AbortGadget : public QObject {
   Q_OBJECT
  public:
@@ -47,7 +51,8 @@ class AbortGadget : public QObject {
   AbortGadget(QToolBar* toolbar, QWidget* mainWindow);
   ~AbortGadget() override;
 
-  // Runs the pending events through the filter; true once the user aborted.
+  // Runs the pending events through the filter; true once the user aborted or the program is to
+  // end.
   bool PumpMessages();
 
   bool Aborted() const { return aborted_; }
@@ -66,4 +71,5 @@ class AbortGadget : public QObject {
   QToolButton* button_ = nullptr;
   bool aborted_ = false;
   bool pressed_ = false;
+  platform::StoppableWork work_;
 };

@@ -17,6 +17,7 @@
 #include <array>
 #include <cmath>
 
+#include "analysis/series/gapnetwork.h"
 #include "analysis/ui/analysisframed.h"
 #include "analysis/ui/anlwin.h"
 #include "analysis/ui/anlwindialogs_ui.h"
@@ -25,6 +26,7 @@
 #include "analysis_test_util.h"
 #include "platform/message_service.h"
 #include "platform/strings.h"
+#include "platform/termination.h"
 
 namespace {
 
@@ -533,6 +535,23 @@ TEST_F(AnlWinWidgets, AFailedApproximationLeavesEveryPointAsItWas) {
     EXPECT_NE(p->y, kMissingValue);
     EXPECT_NE(p->z, kMissingValue);
   }
+}
+
+// The gap interpolation's progress window counts as running work while it lives, and a request
+// to end the program stops the interpolation at its next step, as its Cancel does.
+TEST_F(AnlWinWidgets, TheGapProgressStopsWhenTheProgramIsToEnd) {
+  EXPECT_FALSE(platform::StoppableWork::Running());
+  {
+    std::unique_ptr<GapProgress> progress = MakeGapProgress(nullptr);
+    EXPECT_TRUE(platform::StoppableWork::Running());
+    progress->Open("x", -1, -1);
+    EXPECT_TRUE(progress->Step(1, 4));
+    platform::RequestStop(true);
+    EXPECT_FALSE(progress->Step(2, 4));
+    platform::RequestStop(false);
+    progress->Close();
+  }
+  EXPECT_FALSE(platform::StoppableWork::Running());
 }
 
 }  // namespace

@@ -1,15 +1,24 @@
 // The desktop ends the program (SIGTERM at a logout or shutdown, SIGHUP when the terminal
 // closes): the program closes as at Exit, each document asking about its unsaved object
 // sequences; when no one answers (a second signal while the question waits) the work is kept as
-// a new version beside its file, and the settings are written at the end in either case.
+// a new version beside its file, and the settings are written at the end in either case. A
+// request during a tracking run or a play stops it first, one while a message or dialog is open
+// closes that window, and the program then ends; a checkpoint leaves it asking; another program
+// holding the settings lock costs one wait.
 
 #include <signal.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -24,8 +33,8 @@
 #include <string>
 #include <vector>
 
-#include "common/waits.h"
 #include "app/mydocmanager.h"
+#include "app/player.h"
 #include "app/resource.h"
 #include "app/zorvatrackapp.h"
 #include "base/defaults.h"
@@ -33,13 +42,19 @@
 #include "base/ui/messagedlg.h"
 #include "base/unitsorigin.h"
 #include "common/question_service.h"
+#include "common/real_input.h"
 #include "common/temp_dir.h"
+#include "common/waits.h"
 #include "objects/docaccess.h"
 #include "objects/osfile.h"
 #include "objects/resobjseq.h"
 #include "objects/subobjseq.h"
+#include "objects/tracking.h"
+#include "objects/ui/trackinghost.h"
+#include "platform/filelock.h"
 #include "platform/files.h"
 #include "platform/strings.h"
+#include "platform/termination.h"
 
 namespace fs = std::filesystem;
 
@@ -55,6 +70,71 @@ void WriteGreyBld(const fs::path& bld) {
   std::ofstream(dsc) << "RESOLUTION:" << kWidth << "x" << kHeight
                      << "\nFRAMES/S:25\nFRAMES:" << kFrames << "\nCOLORSPACE:GREY\n";
 }
+
+constexpr int kRunWidth = 64, kRunHeight = 48, kRunFrames = 300;
+constexpr int kSignalFrame = 30;
+// The event loop reads a signal at the run's next look at its abort button after the system
+// delivered it (another thread may take it), and the step under way is completed.
+constexpr int kLatestStop = 3;
+
+// The same still picture of noise in every frame: an object set on it is found at its place in
+// each, so a run goes on to the last frame unless it is stopped.
+void WriteStillNoiseBld(const fs::path& bld) {
+  std::string frame(static_cast<std::size_t>(kRunWidth) * kRunHeight, '\0');
+  unsigned seed = 12345;
+  for (char& c : frame) {
+    seed = seed * 1103515245u + 12345u;
+    c = static_cast<char>(seed >> 24);
+  }
+  std::ofstream out(bld, std::ios::binary);
+  for (int f = 0; f < kRunFrames; ++f) out << frame;
+  fs::path dsc = bld;
+  dsc.replace_extension(".dsc");
+  std::ofstream(dsc) << "RESOLUTION:" << kRunWidth << "x" << kRunHeight
+                     << "\nFRAMES/S:25\nFRAMES:" << kRunFrames << "\nCOLORSPACE:GREY\n";
+}
+
+// One tracked object, set on frame 1 of run.bld; its points.
+SubObjectSequence* SetObject(Resource& doc) {
+  ResObjectSequence* s = doc.ObjectSequences()->NewSequence(seqflag::kNewSequence);
+  s->algorithm = algorithm::kSSD;
+  SubObjectSequences& subs = objdoc::SubsOf(*doc.Sequence(0));
+  SubObjectSequence* sub = subs.Find(s->number) ? subs.Find(s->number) : subs.Add(s->number);
+  sub->AddPoint(1, kRunWidth / 2.0f, kRunHeight / 2.0f);
+  doc.RecalcObjectSequences(0);
+  return sub;
+}
+
+// The modal window in front when it is a question or message on the screen, else null.
+QDialog* ShownDialog() {
+  auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+  return dialog && dialog->isVisible() ? dialog : nullptr;
+}
+
+// Answers the question in front with act, and again every two seconds while it stays open: on a
+// loaded display the window manager may hand a key or a click to the window before it.
+class Answerer {
+ public:
+  explicit Answerer(std::function<void(QDialog*)> act) : act_(std::move(act)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+    timer_.start(5);
+  }
+
+ private:
+  static constexpr int kAgainMs = 2000;
+  void Poll() {
+    QDialog* question = ShownDialog();
+    if (!question || (since_.isValid() && since_.elapsed() < kAgainMs)) return;
+    since_.start();
+    // On a real display the keys and clicks go to the window the window manager activated.
+    if (real_input::OnRealDisplay()) EXPECT_TRUE(waits::Activated(question));
+    act_(question);
+  }
+
+  std::function<void(QDialog*)> act_;
+  QTimer timer_;
+  QElapsedTimer since_;
+};
 
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -99,20 +179,31 @@ class SessionEnd : public testing::Test {
   // The same, with ready run once the work is tracked, in place of the signal.
   int RunTracked(bool savedOnce, const std::function<void()>& ready,
                  const std::function<void(Resource&)>& afterwards) {
+    return RunWith(
+        "walk.bld",
+        [&](Resource& doc) {
+          Track(doc, 10.0f);
+          if (savedOnce) {
+            EXPECT_TRUE(doc.ObjectSequences()->SaveAll());
+            Track(doc, 20.0f);
+          }
+          EXPECT_TRUE(doc.ObjectSequences()->IsModified());
+          ready();
+        },
+        afterwards);
+  }
+  // The program with video open; prepare runs with its document before the event loop, and
+  // afterwards once the loop has returned. The loop's result (99: the program did not end).
+  int RunWith(const std::string& video, const std::function<void(Resource&)>& prepare,
+              const std::function<void(Resource&)>& afterwards) {
     char arg0[] = "zorvat";
     char* argv[] = {arg0, nullptr};
     return ProgramMain(1, argv, [&](ZorvatrackApp& app) {
       app.InitInstance();
-      Resource* doc = app.DocManager()->LoadDocument(FileName((dir_ / "walk.bld").string()));
+      Resource* doc = app.DocManager()->LoadDocument(FileName((dir_ / video).string()));
       EXPECT_NE(doc, nullptr);
       if (!doc) return -1;
-      Track(*doc, 10.0f);
-      if (savedOnce) {
-        EXPECT_TRUE(doc->ObjectSequences()->SaveAll());
-        Track(*doc, 20.0f);
-      }
-      EXPECT_TRUE(doc->ObjectSequences()->IsModified());
-      ready();
+      prepare(*doc);
       // A program that does not end fails the test rather than holding the run.
       QTimer guard;
       guard.setSingleShot(true);
@@ -122,6 +213,47 @@ class SessionEnd : public testing::Test {
       if (afterwards) afterwards(*doc);
       return result;
     });
+  }
+
+  // A virtual X server of its own, in server; its display, empty when it did not start.
+  static QString StartDisplay(QProcess& server) {
+    server.start(QStandardPaths::findExecutable("Xvfb"),
+                 {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+    if (!server.waitForStarted(30000) ||
+        !waits::Until([&] { return server.canReadLine() || server.state() != QProcess::Running; }))
+      return QString();
+    const QString number = QString::fromUtf8(server.readLine()).trimmed();
+    return number.isEmpty() ? QString() : ":" + number;
+  }
+  // This test program once more, in a process of its own on display, running only the disabled
+  // test named, in this test's folder.
+  void StartChild(QProcess& program, const QString& display, const char* test) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", display);
+    env.insert("ZORVAT_SESSION_FOLDER", QString::fromStdString(dir_.string()));
+    program.setProcessEnvironment(env);
+    program.start(QCoreApplication::applicationFilePath(),
+                  {"--gtest_also_run_disabled_tests", QString("--gtest_filter=") + test});
+    EXPECT_TRUE(program.waitForStarted(30000));
+  }
+  // Waits until the program's standard output (gathered in output) says text; false when it
+  // ended before.
+  static bool OutputSays(QProcess& program, QByteArray& output, const char* text) {
+    waits::Until([&] {
+      output += program.readAllStandardOutput();
+      return output.contains(text) || program.state() != QProcess::Running;
+    });
+    output += program.readAllStandardOutput();
+    return output.contains(text);
+  }
+  // In a child started by StartChild: its folder is the parent test's.
+  bool TakeParentsFolder() {
+    const char* folder = std::getenv("ZORVAT_SESSION_FOLDER");
+    if (!folder) return false;
+    setenv("XDG_CONFIG_HOME", folder, 1);
+    dir_ = folder;
+    return true;
   }
 
   testutil::TempDir temp_{"zorvat-session"};
@@ -254,35 +386,18 @@ TEST_F(SessionEnd, TheSessionManagersRequestAsksOrKeepsTheWork) {
 // without a question. The work is kept as a new version beside its file all the same, and the
 // settings are written.
 TEST_F(SessionEnd, TheDisplayGoneKeepsTheWorkAsANewVersion) {
-  const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-  if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is missing: run scripts/install-deps.sh";
+  if (QStandardPaths::findExecutable("Xvfb").isEmpty())
+    GTEST_SKIP() << "Xvfb is missing: run scripts/install-deps.sh";
   QProcess server;
-  server.start(xvfb, {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"});
-  ASSERT_TRUE(server.waitForStarted(30000));
-  ASSERT_TRUE(waits::Until([&] { return server.canReadLine() || server.state() != QProcess::Running; }));
-  const QString display = ":" + QString::fromUtf8(server.readLine()).trimmed();
-  ASSERT_NE(display, ":");
-
-  // The program, in a process of its own on that display.
+  const QString display = StartDisplay(server);
+  ASSERT_FALSE(display.isEmpty());
   QProcess program;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "xcb");
-  env.insert("DISPLAY", display);
-  env.insert("ZORVAT_SESSION_FOLDER", QString::fromStdString(dir_.string()));
-  program.setProcessEnvironment(env);
-  program.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_also_run_disabled_tests",
-                 "--gtest_filter=SessionEnd.DISABLED_TrackedProgramOnTheDisplay"});
-  ASSERT_TRUE(program.waitForStarted(30000));
+  StartChild(program, display, "SessionEnd.DISABLED_TrackedProgramOnTheDisplay");
   // The program's process ends without cleaning up: its own temporary folder goes here.
   const fs::path childFolder =
       fs::temp_directory_path() / ("zorvat-session_" + std::to_string(program.processId()) + "_0");
   QByteArray output;
-  ASSERT_TRUE(waits::Until([&] {
-    output += program.readAllStandardOutput();
-    return output.contains("tracked and running") || program.state() != QProcess::Running;
-  }));
-  ASSERT_TRUE(output.contains("tracked and running")) << output.toStdString();
+  ASSERT_TRUE(OutputSays(program, output, "tracked and running")) << output.toStdString();
 
   server.terminate();  // the display goes
   ASSERT_TRUE(waits::Until([&] { return program.state() != QProcess::Running; }));
@@ -299,10 +414,7 @@ TEST_F(SessionEnd, TheDisplayGoneKeepsTheWorkAsANewVersion) {
 // The program of the test above: saved once, tracked further, and running on until its display
 // goes. It runs only in that test's process.
 TEST_F(SessionEnd, DISABLED_TrackedProgramOnTheDisplay) {
-  const char* folder = std::getenv("ZORVAT_SESSION_FOLDER");
-  if (!folder) GTEST_SKIP() << "started by TheDisplayGoneKeepsTheWorkAsANewVersion";
-  setenv("XDG_CONFIG_HOME", folder, 1);
-  dir_ = folder;
+  if (!TakeParentsFolder()) GTEST_SKIP() << "started by TheDisplayGoneKeepsTheWorkAsANewVersion";
   RunTracked(
       true,
       [] {
@@ -311,6 +423,73 @@ TEST_F(SessionEnd, DISABLED_TrackedProgramOnTheDisplay) {
       },
       nullptr);
   ADD_FAILURE() << "the program was to be ended by its display going";
+}
+
+// The desktop's SIGTERM reaches a program in a process of its own at frame 30 of a 300-frame
+// tracking run: the run stops there, the question is answered Yes, the tracked frames are saved
+// and the process ends.
+TEST_F(SessionEnd, AProgramInATrackingRunEndsAtTheDesktopsSignal) {
+  if (QStandardPaths::findExecutable("Xvfb").isEmpty())
+    GTEST_SKIP() << "Xvfb is missing: run scripts/install-deps.sh";
+  WriteStillNoiseBld(dir_ / "run.bld");
+  QProcess server;
+  const QString display = StartDisplay(server);
+  ASSERT_FALSE(display.isEmpty());
+  QProcess program;
+  StartChild(program, display, "SessionEnd.DISABLED_ProgramInATrackingRun");
+  QByteArray output;
+  ASSERT_TRUE(OutputSays(program, output, "tracking at frame")) << output.toStdString();
+  ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+  ASSERT_TRUE(waits::Until([&] { return program.state() != QProcess::Running; }));
+  output += program.readAllStandardOutput();
+  const std::string said = output.toStdString();
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 0) << said << program.readAllStandardError().toStdString();
+  int at = 0, ended = 0;
+  const std::size_t from = said.find("tracking at frame");
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_EQ(
+      std::sscanf(said.c_str() + from, "tracking at frame %d, ended at frame %d", &at, &ended), 2)
+      << said;
+  EXPECT_GE(at, kSignalFrame);
+  EXPECT_LE(ended, at + 1) << "the run stopped at the frame under way";
+  EXPECT_TRUE(fs::exists(dir_ / "run.OS"));
+  server.terminate();
+  server.waitForFinished(30000);
+}
+
+// The program of the test above: tracking from frame 1 to the end; at frame 30 it waits for the
+// signal, answers the question Yes, and says where the run ended. It runs only in that test's
+// process.
+TEST_F(SessionEnd, DISABLED_ProgramInATrackingRun) {
+  if (!TakeParentsFolder())
+    GTEST_SKIP() << "started by AProgramInATrackingRunEndsAtTheDesktopsSignal";
+  testutil::QuestionService messages;
+  messages.answers = {platform::kIdYes};
+  bool told = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    Resource* doc = g_App ? g_App->GetActiveDocument() : nullptr;
+    if (told || !doc || doc->CurrentFrame() < kSignalFrame) return;
+    told = true;
+    std::printf("tracking at frame %d", doc->CurrentFrame());
+    std::fflush(stdout);
+    // The run goes on once the signal is here: it comes at this frame.
+    EXPECT_TRUE(waits::Until([] { return platform::StopRequested(); }));
+  });
+  const int result = RunWith(
+      "run.bld",
+      [&](Resource& doc) {
+        SetObject(doc);
+        watch.start(5);
+        QTimer::singleShot(0, [&doc] { RunTrackingCommand(doc, track::kToEnd); });
+      },
+      [](Resource& doc) {
+        std::printf(", ended at frame %d\n", doc.CurrentFrame());
+        std::fflush(stdout);
+      });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(messages.Questions(), 1);
 }
 
 // The save of the settings at the end cannot write its files: one message names each of them
@@ -353,6 +532,307 @@ TEST_F(SessionEnd, ASettingsFailureAtTheEndIsToldOnceWithEachFilesCause) {
                 std::string::npos)
           << text;
     EXPECT_FALSE(fs::exists(settings));
+  }
+}
+
+// A signal at frame 30 of a 300-frame tracking run stops the run there, as Esc does, and keeps
+// what it tracked; the question of the closing then opens outside the run and a click on Yes
+// answers it: the file is written and the program ends. A second signal while that question
+// waits keeps the work as a new version beside the file saved before.
+TEST_F(SessionEnd, ASignalDuringATrackingRunStopsItAndAsksAsExitDoes) {
+  WriteStillNoiseBld(dir_ / "run.bld");
+  struct Case {
+    const char* name;
+    int signal;         // 0: the session manager's end, the toolkit's Quit
+    bool secondSignal;  // sent while the question waits, in place of the click
+  };
+  const Case cases[] = {
+      {"SIGTERM, Yes clicked", SIGTERM, false},
+      {"SIGHUP, Yes clicked", SIGHUP, false},
+      {"the session manager's end, Yes clicked", 0, false},
+      {"a second SIGTERM while the question waits", SIGTERM, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DialogMessageService dialogs;  // the question is a real modal dialog
+    platform::MessageService* previous = platform::SetMessageService(&dialogs);
+    SubObjectSequence* points = nullptr;
+    int signalledAt = 0;
+    bool asked = false, askedInTheRun = false;
+    QTimer watch;
+    std::optional<Answerer> answer;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (!g_App || !g_App->GetActiveDocument()) return;
+      if (!signalledAt && g_App->GetActiveDocument()->CurrentFrame() >= kSignalFrame) {
+        signalledAt = g_App->GetActiveDocument()->CurrentFrame();
+        if (c.signal) {
+          ::kill(::getpid(), c.signal);
+        } else {
+          QEvent quit(QEvent::Quit);
+          QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+        }
+        answer.emplace([&](QDialog* question) {
+          if (asked && c.secondSignal) return;  // it was sent
+          asked = true;
+          askedInTheRun = platform::StoppableWork::Running();
+          question->grab().save(QString(ZORVAT_BUILD_DIR) + "/session_end_run_question.png");
+          if (c.secondSignal)
+            ::kill(::getpid(), c.signal);
+          else
+            real_input::Click(question->findChild<QPushButton*>(QString::number(platform::kIdYes)));
+        });
+      }
+    });
+    const int result = RunWith(
+        "run.bld",
+        [&](Resource& doc) {
+          points = SetObject(doc);
+          if (c.secondSignal) EXPECT_TRUE(doc.ObjectSequences()->SaveAll());
+          watch.start(5);
+          QTimer::singleShot(0, [&doc] { RunTrackingCommand(doc, track::kToEnd); });
+        },
+        [&](Resource& doc) {
+          EXPECT_FALSE(doc.ObjectSequences()->IsModified());
+          EXPECT_LE(doc.CurrentFrame(), signalledAt + kLatestStop) << "the run stopped at once";
+          EXPECT_NE(PointWithValue(points, doc.CurrentFrame()), nullptr) << "its frames are kept";
+          EXPECT_EQ(PointWithValue(points, kRunFrames), nullptr);
+        });
+    watch.stop();
+    platform::SetMessageService(previous);
+    EXPECT_EQ(result, 0) << "the program ended";
+    EXPECT_GE(signalledAt, kSignalFrame);
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(askedInTheRun) << "the question waited until the run had returned";
+    ASSERT_TRUE(fs::exists(dir_ / "run.OS"));
+    if (c.secondSignal) {
+      ASSERT_TRUE(fs::exists(dir_ / "run_1.OS"));
+      EXPECT_NE(ReadAll(dir_ / "run_1.OS"), ReadAll(dir_ / "run.OS"));
+    } else {
+      EXPECT_FALSE(fs::exists(dir_ / "run_1.OS"));
+    }
+    fs::remove(dir_ / "run.OS");
+    fs::remove(dir_ / "run_1.OS");
+  }
+}
+
+// A signal while the document plays stops the play as Stop does before the program asks.
+TEST_F(SessionEnd, ASignalWhilePlayingStopsThePlayBeforeTheQuestion) {
+  WriteStillNoiseBld(dir_ / "run.bld");
+  testutil::QuestionService messages;
+  messages.answers = {platform::kIdNo};
+  bool playingWhenAsked = true;
+  messages.whileAsked = {[&] { playingWhenAsked = g_App->DocManager()->Playing(); }};
+  int signalledAt = 0;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    Resource* doc = g_App ? g_App->GetActiveDocument() : nullptr;
+    if (signalledAt || !doc || doc->CurrentFrame() < 5) return;
+    signalledAt = doc->CurrentFrame();
+    ::kill(::getpid(), SIGTERM);
+  });
+  const int result = RunWith(
+      "run.bld",
+      [&](Resource& doc) {
+        SetObject(doc);
+        watch.start(5);
+        g_App->DocManager()->CmPlayer(player::kPlay);
+      },
+      nullptr);
+  EXPECT_EQ(result, 0);
+  EXPECT_GE(signalledAt, 5);
+  ASSERT_EQ(messages.Questions(), 1);
+  EXPECT_FALSE(playingWhenAsked);
+}
+
+// The session manager's request to save comes while a tracking run pumps the events through its
+// abort button: the run stops as at Esc, and the question is answered by a click on Yes and by
+// Return alike.
+TEST_F(SessionEnd, TheSessionManagersRequestDuringARunIsAnsweredByAClickOrReturn) {
+  WriteStillNoiseBld(dir_ / "run.bld");
+  for (const bool click : {true, false}) {
+    SCOPED_TRACE(click ? "click on Yes" : "Return");
+    DialogMessageService dialogs;
+    platform::MessageService* previous = platform::SetMessageService(&dialogs);
+    std::optional<bool> agreed;
+    int requestedAt = 0;
+    bool answered = false;
+    QTimer request;
+    QObject::connect(&request, &QTimer::timeout, [&] {
+      Resource* doc = g_App ? g_App->GetActiveDocument() : nullptr;
+      if (requestedAt || !doc || doc->CurrentFrame() < kSignalFrame) return;
+      requestedAt = doc->CurrentFrame();
+      agreed = g_App->CommitData(true);
+    });
+    Answerer answer([&](QDialog* question) {
+      answered = true;
+      if (click)
+        real_input::Click(question->findChild<QPushButton*>(QString::number(platform::kIdYes)));
+      else
+        real_input::Type(question, "Return", Qt::Key_Return);
+    });
+    const int result = RunWith(
+        "run.bld",
+        [&](Resource& doc) {
+          SetObject(doc);
+          request.start(5);
+          QTimer::singleShot(0, [&doc] {
+            RunTrackingCommand(doc, track::kToEnd);
+            QCoreApplication::exit(0);
+          });
+        },
+        [&](Resource& doc) {
+          EXPECT_LE(doc.CurrentFrame(), requestedAt + 1) << "the run stopped at that step";
+          doc.ObjectSequences()->SetModified(false);
+        });
+    platform::SetMessageService(previous);
+    EXPECT_EQ(result, 0) << "the question was answered";
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(agreed, true);
+    EXPECT_TRUE(fs::exists(dir_ / "run.OS"));
+    fs::remove(dir_ / "run.OS");
+  }
+}
+
+// A signal while a message or a modal dialog is open: the window goes and the program ends,
+// also when the message came before the event loop began (a file named on the command line).
+TEST_F(SessionEnd, ASignalWhileAMessageOrADialogIsOpenEndsTheProgram) {
+  // One byte more than its description says: "Frame file and description disagree".
+  WriteGreyBld(dir_ / "odd.bld");
+  std::ofstream(dir_ / "odd.bld", std::ios::binary | std::ios::app) << 'x';
+  struct Case {
+    const char* name;
+    std::string argument;  // the file to open at start
+    bool openAbout;        // the About box, once the program runs
+  };
+  const Case cases[] = {
+      {"message at start", (dir_ / "odd.bld").string(), false},
+      {"About box", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DialogMessageService dialogs;
+    platform::MessageService* previous = platform::SetMessageService(&dialogs);
+    QString shown;
+    QElapsedTimer sinceSignal;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      QDialog* window = ShownDialog();
+      if (!window || sinceSignal.isValid()) return;
+      shown = window->windowTitle();
+      window->grab().save(QString(ZORVAT_BUILD_DIR) + "/session_end_open_" +
+                          QString::number(c.openAbout) + ".png");
+      sinceSignal.start();
+      ::kill(::getpid(), SIGTERM);
+    });
+    std::string argument = c.argument;
+    char arg0[] = "zorvat";
+    char* argv[] = {arg0, argument.data(), nullptr};
+    const int result = ProgramMain(argument.empty() ? 1 : 2, argv, [&](ZorvatrackApp& app) {
+      watch.start(5);
+      QTimer guard;
+      guard.setSingleShot(true);
+      QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+      guard.start(std::chrono::seconds(90));
+      if (c.openAbout) QTimer::singleShot(0, &app, [&app] { app.CmAbout(); });
+      return app.Run();
+    });
+    watch.stop();
+    platform::SetMessageService(previous);
+    EXPECT_EQ(result, 0) << "the program ended";
+    ASSERT_TRUE(sinceSignal.isValid());
+    EXPECT_LT(sinceSignal.elapsed(), 30000);
+    EXPECT_EQ(shown.toStdString(), c.openAbout ? "Info" : "Frame file and description disagree");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  }
+}
+
+// A checkpoint of the session (a save that may not ask) keeps the work as a new version and
+// leaves the program as it was: later messages show in windows, and the next Exit asks about
+// the work done since.
+TEST_F(SessionEnd, ACheckpointLeavesTheProgramAsking) {
+  testutil::QuestionService messages;
+  messages.answers = {platform::kIdYes};
+  bool unattendedAfter = true;
+  platform::MessageService* serviceAfter = nullptr;
+  const int result = RunTracked(
+      true,
+      [&] {
+        EXPECT_TRUE(g_App->CommitData(false));
+        unattendedAfter = g_App->Unattended();
+        serviceAfter = platform::GetMessageService();
+        Track(*g_App->GetActiveDocument(), 30.0f);  // work after the checkpoint
+        QTimer::singleShot(0, [] { g_App->CmExit(); });
+      },
+      [](Resource& doc) { EXPECT_FALSE(doc.ObjectSequences()->IsModified()); });
+  EXPECT_EQ(result, 0);
+  EXPECT_FALSE(unattendedAfter);
+  EXPECT_EQ(serviceAfter, &messages) << "messages are shown as before";
+  ASSERT_EQ(messages.Questions(), 1) << "Exit asked";
+  EXPECT_EQ(messages.shown[0].caption, "Unsaved object sequence");
+  ASSERT_TRUE(fs::exists(dir_ / "walk_1.OS")) << "the checkpoint's version";
+  EXPECT_FALSE(fs::exists(dir_ / "walk_2.OS")) << "Exit saved into it, asked";
+}
+
+// Another program holds the settings file's lock and is stopped (Ctrl+Z in its terminal): the
+// end of the program waits for it once, about a second, and tells it in one message naming the
+// file and the holder; only when a setting was changed does the message say changes are lost.
+TEST_F(SessionEnd, AStoppedLockHolderCostsOneWaitAtTheEnd) {
+  using std::chrono::steady_clock;
+  struct Case {
+    const char* name;
+    bool firstRun;  // the file holds no keys yet
+    bool change;    // a setting changed while the program ran
+    bool message;   // a message follows
+  };
+  const Case cases[] = {
+      {"nothing changed, every key there", false, false, false},
+      {"nothing changed, first run", true, false, true},
+      {"a setting changed", false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_ / "Harvelund");
+    char arg0[] = "zorvat";
+    char* argv[] = {arg0, nullptr};
+    if (!c.firstRun) ProgramMain(1, argv, [](ZorvatrackApp&) { return 0; });  // every key written
+    fs::create_directories(SettingsFile().parent_path());
+    std::ofstream(SettingsFile(), std::ios::app).flush();
+    const std::string before = ReadAll(SettingsFile());
+
+    // The child only calls what is safe after a fork of a program with threads.
+    const std::string settings = SettingsFile().string();
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+      const int fd = ::open(settings.c_str(), O_RDONLY);
+      if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+      ::raise(SIGSTOP);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, WUNTRACED), holder);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the holder took the lock and stopped";
+
+    platform::RecordingMessageService messages;
+    steady_clock::time_point endBegan;
+    ProgramMain(1, argv, [&](ZorvatrackApp&) {
+      if (c.change) g_Defaults->markWidth = 9;
+      endBegan = steady_clock::now();
+      return 0;
+    });
+    const auto ending = steady_clock::now() - endBegan;
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, &status, 0);
+
+    // One wait of a second; a wait for each key took four seconds and more.
+    EXPECT_LT(ending, std::chrono::seconds(3));
+    EXPECT_EQ(ReadAll(SettingsFile()), before) << "the file is left as it was";
+    ASSERT_EQ(messages.shown.size(), c.message ? 1u : 0u);
+    if (!c.message) continue;
+    const std::string& text = messages.shown[0].text;
+    EXPECT_NE(text.find(SettingsFile().string()), std::string::npos) << text;
+    EXPECT_NE(text.find("(process " + std::to_string(holder) + ")"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Changed settings are not saved") != std::string::npos, c.change) << text;
   }
 }
 

@@ -65,9 +65,25 @@ TEST_F(Units, ReadsWordsWithoutRegardToCaseAndWritesThemBack) {
   EXPECT_TRUE(u.MirrorsX());
   EXPECT_FALSE(u.MirrorsY());
   u.angleUnit = unit::kRadian;
-  u.Write();
+  EXPECT_TRUE(u.Write()) << "a unit changed";
   EXPECT_EQ(ReadFile(profile_->FilePath()),
             "[Zorvatrack]\nSpaceUnits=cm\nTimeUnits=s\nAngleUnits=rad\nOrigin=RightTop\n");
+}
+
+// Keys that hold their words already are not written: the end of a program without a change
+// leaves the file alone. A key missing from the file is written, but is no change of the user's
+// when the unit is the one a missing key gives.
+TEST_F(Units, WritesOnlyTheKeysThatDifferAndTellsWhetherAUnitChanged) {
+  WriteSettings("[Zorvatrack]\nSpaceUnits=Cm\nTimeUnits=frames\nAngleUnits=rad\nOrigin=RightTop\n");
+  UnitsOrigin u;
+  u.Read();
+  EXPECT_FALSE(u.Write());
+  EXPECT_EQ(ReadFile(profile_->FilePath()),
+            "[Zorvatrack]\nSpaceUnits=cm\nTimeUnits=frames\nAngleUnits=rad\nOrigin=RightTop\n")
+      << "only the word spelt otherwise is written";
+  WriteSettings("[Zorvatrack]\n");
+  EXPECT_FALSE(UnitsOrigin().Write()) << "the defaults a missing key gives";
+  EXPECT_NE(ReadFile(profile_->FilePath()).find("SpaceUnits=mm"), std::string::npos);
 }
 
 TEST_F(Units, UnknownWordsLeaveTheFields) {

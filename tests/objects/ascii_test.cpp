@@ -22,6 +22,7 @@
 #include "objects_test_util.h"
 #include "platform/files.h"
 #include "platform/message_service.h"
+#include "platform/termination.h"
 #include "platform/ui/choosers.h"
 
 namespace {
@@ -148,16 +149,21 @@ TEST(AsciiImport, FillsTheFirstSequenceEmptyInThisVideoThenNewOnesAndReportsEmpt
   EXPECT_THAT(messages.shown[0].text, HasSubstr("empty.p03 does not contain any objects"));
 }
 
+// A point file of blocks times kProgressLines lines over frames 0 to 49 ("long.p00"), and a
+// file of one line to be read after it ("next.p01").
+std::pair<std::string, std::string> LongFileAndNext(TempDir& dir, int blocks) {
+  std::string lines;
+  for (int f = 0; f < blocks * ascii::kProgressLines; ++f)
+    lines += std::to_string(f % 50) + " " + std::to_string(f) + ".5 1\n";
+  return {dir.Write("long.p00", lines), dir.Write("next.p01", "0 1 2\n")};
+}
+
 // The progress is told how far the import is; stopping it keeps every whole point read, reads
 // no further file, and still recomputes the document.
 TEST(AsciiImport, StopsBetweenTwoLinesWhenTheProgressSaysSo) {
   TempDir dir("ascii_stop");
   Project p;
-  std::string lines;
-  for (int f = 0; f < 3 * ascii::kProgressLines; ++f)
-    lines += std::to_string(f % 50) + " " + std::to_string(f) + ".5 1\n";
-  const std::string first = dir.Write("long.p00", lines);
-  const std::string second = dir.Write("next.p01", "0 1 2\n");
+  const auto [first, second] = LongFileAndNext(dir, 3);
   std::vector<double> told;
   const int updates = p.doc.viewUpdates;
   EXPECT_EQ(ascii::Import(p.doc, *p.left, {first, second},
@@ -201,6 +207,26 @@ TEST(ObjectImport, AsksForPointFilesAndReadsThemIntoTheSequence) {
   EXPECT_EQ(ObjectImport(*p.left, nullptr).Import(), 0);
   EXPECT_EQ(choosers.asked.size(), 2u);
   EXPECT_EQ(p.doc.ObjectSequences()->Count(), 1);
+}
+
+// A request to end the program during an import stops it as its Stop button does: the points
+// read so far stay, and the files not begun are not read.
+TEST(ObjectImport, ARequestToEndTheProgramStopsTheImport) {
+  TempDir dir("object_import_end");
+  Project p;
+  const auto [first, second] = LongFileAndNext(dir, 2);
+  struct BothFiles : platform::ScriptedChoosers {
+    QStringList OpenFileNames(QWidget*, platform::FileChoice&) override { return files; }
+    QStringList files;
+  } choosers;
+  choosers.files = {QString::fromStdString(first), QString::fromStdString(second)};
+  platform::RequestStop(true);
+  EXPECT_EQ(ObjectImport(*p.left, nullptr).Import(), 1);
+  platform::RequestStop(false);
+  const ResObjectSequence* s = p.doc.ObjectSequences()->Find(0, seqmask::kAll);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(p.Sub(p.left, s).Count(), 50) << "the points read before the stop";
+  EXPECT_EQ(p.doc.ObjectSequences()->Find(1, seqmask::kAll), nullptr) << "no further file";
 }
 
 TEST(AsciiExport, ImportsBackWithTheSamePointsNamesAndColours) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <thread>
 
 #include "common/temp_dir.h"
 #include "platform/filelock.h"
@@ -212,6 +213,49 @@ TEST_F(Ini, AWriteWaitsASecondForTheLockAndThenLeavesTheFile) {
   EXPECT_EQ(platform::ini::WriteValue(file_, "Zorvatrack", "A", "2"),
             platform::ini::WriteResult::kWritten);
   EXPECT_EQ(Read(), "[Zorvatrack]\nA=2\n");
+}
+
+// Every name of one file takes its one lock: while it is held through one name, a hard link
+// (in another folder) and a symbolic link wait for it, and a write through the hard link is
+// refused after its second, the file as it was.
+TEST_F(Ini, EveryNameOfAFileTakesItsOneLock) {
+  using namespace std::chrono;
+  Write("[Zorvatrack]\nA=1\n");
+  fs::create_directories(dir_ / "other");
+  const fs::path hard = dir_ / "other" / "Hard.INI";
+  const fs::path soft = dir_ / "Soft.INI";
+  fs::create_hard_link(file_, hard);
+  fs::create_symlink(file_, soft);
+  const platform::FileLock held(file_);
+  ASSERT_EQ(held.state(), platform::FileLock::State::kHeld);
+  for (const fs::path& name : {hard, soft}) {
+    SCOPED_TRACE(name.string());
+    const auto start = steady_clock::now();
+    const platform::FileLock other(name.string(), milliseconds(200));
+    EXPECT_EQ(other.state(), platform::FileLock::State::kBusy);
+    EXPECT_GE(steady_clock::now() - start, milliseconds(190));
+  }
+  EXPECT_EQ(platform::ini::WriteValue(hard.string(), "Zorvatrack", "A", "2"),
+            platform::ini::WriteResult::kLocked);
+  EXPECT_EQ(Read(), "[Zorvatrack]\nA=1\n");
+}
+
+// A lock waited for on a file that is replaced meanwhile (a save renames a new file over it)
+// counts for the new file: one who took the new file's lock keeps the waiter out.
+TEST_F(Ini, ALockWaitedForFollowsTheFileReplacedMeanwhile) {
+  using namespace std::chrono;
+  Write("[Zorvatrack]\nA=1\n");
+  auto first = std::make_unique<platform::FileLock>(file_);
+  ASSERT_EQ(first->state(), platform::FileLock::State::kHeld);
+  platform::FileLock::State waiter = platform::FileLock::State::kUnavailable;
+  std::thread waiting([&] { waiter = platform::FileLock(file_, seconds(2)).state(); });
+  std::this_thread::sleep_for(milliseconds(100));  // the waiter is waiting on the old file
+  ASSERT_TRUE(platform::WriteFileAtomically(file_, "[Zorvatrack]\nA=2\n"));
+  const platform::FileLock second(file_);  // the new file's lock, free at once
+  EXPECT_EQ(second.state(), platform::FileLock::State::kHeld);
+  first.reset();  // the old file's lock goes: the waiter must now wait for the new one
+  waiting.join();
+  EXPECT_EQ(waiter, platform::FileLock::State::kBusy);
 }
 
 }  // namespace
