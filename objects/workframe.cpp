@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstdlib>
 #include <new>
+#include <thread>
 
 #include "sequences/dib.h"
 
@@ -60,7 +61,7 @@ void WorkFrame::Attach(const CDIB& bitmap, int number, bool grey, const GammaSet
     number_ = 0;
     return;
   }
-  for (std::size_t i = 0; i < tiles; ++i) made_[i].store(0, std::memory_order_relaxed);
+  for (std::size_t i = 0; i < tiles; ++i) made_[i].store(kMissing, std::memory_order_relaxed);
   bitmap_ = &bitmap;
   number_ = number;
 }
@@ -78,20 +79,23 @@ match::Image WorkFrame::Image() const {
 
 void WorkFrame::Need(int x0, int y0, int width, int height) const {
   const int tx0 = std::max(0, x0) / kTileWidth, ty0 = std::max(0, y0) / kTileHeight;
-  const int tx1 = std::min(width_, x0 + width) - 1, ty1 = std::min(height_, y0 + height) - 1;
-  if (tx1 < 0 || ty1 < 0) return;
-  std::unique_lock<std::mutex> lock(making_, std::defer_lock);
-  for (int ty = ty0; ty <= ty1 / kTileHeight; ++ty)
-    for (int tx = tx0; tx <= tx1 / kTileWidth; ++tx) {
-      std::atomic<std::uint8_t>& made = made_[static_cast<std::size_t>(ty) * tilesX_ + tx];
-      if (made.load(std::memory_order_acquire)) continue;
-      if (!lock.owns_lock()) lock.lock();
-      if (made.load(std::memory_order_relaxed)) continue;
-      // Every pixel a step reads is made while the bitmap still holds the frame.
-      assert(bitmap_ && "a detached work frame is read where it was not made");
-      if (!bitmap_) std::abort();
-      MakeTile(tx, ty);
-      made.store(1, std::memory_order_release);
+  const int x1 = std::min(width_, x0 + width) - 1, y1 = std::min(height_, y0 + height) - 1;
+  if (x1 < 0 || y1 < 0) return;
+  // Each tile is made by the first thread that claims it; a thread that needs a tile another is
+  // making waits for it. Different tiles are made side by side.
+  for (int ty = ty0; ty <= y1 / kTileHeight; ++ty)
+    for (int tx = tx0; tx <= x1 / kTileWidth; ++tx) {
+      std::atomic<std::uint8_t>& state = made_[static_cast<std::size_t>(ty) * tilesX_ + tx];
+      std::uint8_t expected = kMissing;
+      if (state.load(std::memory_order_acquire) == kMade) continue;
+      if (state.compare_exchange_strong(expected, kMaking, std::memory_order_acquire)) {
+        // Every pixel a step reads is made while the bitmap still holds the frame.
+        if (!bitmap_) std::abort();
+        MakeTile(tx, ty);
+        state.store(kMade, std::memory_order_release);
+        continue;
+      }
+      while (state.load(std::memory_order_acquire) != kMade) std::this_thread::yield();
     }
 }
 

@@ -14,7 +14,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 #include "objects/match.h"
 
@@ -45,6 +44,7 @@ class WorkFrame final : public match::PixelSource {
   // Tiles of the frame, made as a whole.
   static constexpr int kTileWidth = 32;
   static constexpr int kTileHeight = 8;
+  static constexpr std::uint8_t kMissing = 0, kMaking = 1, kMade = 2;
   void MakeTile(int tx, int ty) const;
 
   std::unique_ptr<std::uint8_t[]> pixels_;
@@ -58,5 +58,4 @@ class WorkFrame final : public match::PixelSource {
   int tilesX_ = 0, tilesY_ = 0;
   std::unique_ptr<std::atomic<std::uint8_t>[]> made_;
   std::size_t tileCapacity_ = 0;
-  mutable std::mutex making_;
 };
