@@ -211,6 +211,14 @@ bool LoadPair(FrameSequence& video, Frame& shown, int n, int step, bool grey, Se
   return true;
 }
 
+// The shown image of sequence i: its view's, or one of the run's own for a sequence without one.
+Frame* ShownFrame(Document& doc, int i, TrackingHost& host,
+                  std::vector<std::unique_ptr<Frame>>& ownFrames) {
+  if (Frame* shown = host.DisplayFrame(*doc.Sequence(i))) return shown;
+  if (!ownFrames[i]) ownFrames[i] = std::make_unique<Frame>(doc.Sequence(i));
+  return ownFrames[i].get();
+}
+
 // The run names an unreadable frame in its own message: the readers keep theirs meanwhile.
 class QuietReads {
  public:
@@ -314,11 +322,7 @@ int CmTracking(Document& doc, int command, TrackingHost& host) {
     // read in one of them leaves the step without a point in any.
     bool readable = true;
     for (int i = 0; i < doc.SequenceCount() && readable; ++i) {
-      Frame* shown = host.DisplayFrame(*doc.Sequence(i));
-      if (!shown) {
-        if (!ownFrames[i]) ownFrames[i] = std::make_unique<Frame>(doc.Sequence(i));
-        shown = ownFrames[i].get();
-      }
+      Frame* shown = ShownFrame(doc, i, host, ownFrames);
       readable =
           LoadPair(*doc.Sequence(i), *shown, n, step, options.alwaysTrackGrayscale, it, work[i]);
     }
@@ -347,6 +351,17 @@ int CmTracking(Document& doc, int command, TrackingHost& host) {
         owners.push_back(s);
         job.outcome.message =
             Prepare(job, *sub, s->algorithm, n, thisImage, n + step, nextImage, restart);
+      }
+      // A message let through while polling may have had the sequence read another frame (a
+      // view painting): the next frame is read again before it is matched.
+      if (!jobs.empty() && !video.IsCurrentFrame(n + step) &&
+          !LoadFrame(video, *ShownFrame(doc, i, host, ownFrames), n + step,
+                     options.alwaysTrackGrayscale, *work[i].nextFrame)) {
+        ErrorMessage(track::kErrorCaption, track::kFrameUnreadable, n + step,
+                     video.GetFileName().c_str());
+        stop = true;
+        failedFrom = n;
+        continue;
       }
       // The objects are matched side by side; what they found is stored, and reported, in
       // their order.

@@ -5,6 +5,7 @@
 // Setting ZORVAT_WRITE_VIEW_PICTURES to a folder writes the pictures there instead of comparing.
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QScrollBar>
 
@@ -21,6 +22,7 @@
 #include "objects/ui/bildview.h"
 #include "objects/viewmsgs.h"
 #include "objects_test_util.h"
+#include "platform/events.h"
 #include "platform/message_service.h"
 #include "sequences/framesequence.h"
 
@@ -120,6 +122,47 @@ TEST(ViewPaint, ThePictureIsThePixelsPaintedBefore) {
   }
   g_Defaults = nullptr;
   if (write) GTEST_SKIP() << "pictures written to " << write;
+}
+
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+  int paints = 0;
+};
+
+// A run that shows frame after frame faster than the screen refreshes gets a paint per refresh,
+// and the last frame shown is painted once the event loop runs.
+TEST(ViewPaint, FramesShownFasterThanTheScreenRefreshesArePaintedAtItsPace) {
+  DefaultValueStruct defaults;
+  g_Defaults = &defaults;
+  platform::RecordingMessageService messages;
+  TempDir dir("viewpace");
+  TestDocument doc{FileName(dir.File("project.rsc"))};
+  auto* picture = new HashedPicture(dir.File("colour.avi"), true);
+  doc.AddFrameSequence(picture);
+  BildView view(*picture, nullptr);
+  view.resize(260, 190);
+  view.show();
+  ASSERT_TRUE(waits::WindowExposed(&view));
+  ASSERT_TRUE(view.ShowFrame(1));
+  PaintCounter counter;
+  view.viewport()->installEventFilter(&counter);
+  ASSERT_TRUE(waits::Until([&] { return counter.paints > 0; }));
+  counter.paints = 0;
+  constexpr int kFrames = 300;
+  QElapsedTimer running;
+  running.start();
+  for (int i = 0; i < kFrames; ++i) platform::SendMessage(&view, WM_VNNOTIFY, vnRepaintFrame, 1);
+  const double ms = running.nsecsElapsed() / 1e6;
+  const int during = counter.paints;
+  EXPECT_LE(during, ms / view.RefreshInterval() + 1) << ms << " ms";
+  EXPECT_LT(during, kFrames);
+  ASSERT_TRUE(waits::Until([&] { return counter.paints > during; }));
+  g_Defaults = nullptr;
 }
 
 }  // namespace

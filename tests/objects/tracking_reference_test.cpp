@@ -123,10 +123,17 @@ class IntegerClip : public FrameSequence {
 };
 
 // Hands the run the shown image a view would have: its gamma and filter.
+// With readOnPoll, each poll for the abort button has the video read its first frame, as a view
+// repainting while the run lets messages through may.
 class ShownHost : public TrackingHost {
  public:
   Frame* DisplayFrame(FrameSequence&) override { return frame; }
+  bool PollAbort() override {
+    if (readOnPoll) readOnPoll->ReadFrame(1, false);
+    return false;
+  }
   Frame* frame = nullptr;
+  FrameSequence* readOnPoll = nullptr;
 };
 
 struct Case {
@@ -167,7 +174,7 @@ const Case kCases[] = {
 };
 
 // The points of every object of a run, as the bits of their coordinates: "case object frame x y".
-std::vector<std::string> TrackCase(const Case& c) {
+std::vector<std::string> TrackCase(const Case& c, bool readOnPoll = false) {
   DefaultValueStruct defaults;
   defaults.tracking.autoSingleStep = false;
   defaults.tracking.alwaysTrackGrayscale = c.trackGrey;
@@ -185,6 +192,7 @@ std::vector<std::string> TrackCase(const Case& c) {
     shown.Image().SetGamma(c.gamma, c.gamma, c.gamma, false);
     ShownHost host;
     host.frame = &shown;
+    if (readOnPoll) host.readOnPoll = video;
     const int from = c.command == track::kToEnd ? 1 : kFrames;
     doc.currentFrame = from;
     std::vector<SubObjectSequence*> subs;
@@ -242,6 +250,20 @@ TEST(TrackingReference, EveryRunStoresThePointsItStoredBefore) {
     if (!line.empty()) stored.push_back(line);
   ASSERT_EQ(all.size(), stored.size());
   for (std::size_t i = 0; i < all.size(); ++i) ASSERT_EQ(all[i], stored[i]) << "line " << i + 1;
+}
+
+// Frames read between the reading of a step's frames and its matching (a view painting while
+// the run polls) change no point.
+TEST(TrackingReference, FramesReadWhileTheRunPollsChangeNoPoint) {
+  std::ifstream file(ZORVAT_TRACKING_POINTS);
+  ASSERT_TRUE(file);
+  std::map<std::string, std::vector<std::string>> stored;
+  for (std::string line; std::getline(file, line);)
+    stored[line.substr(0, line.find(' '))].push_back(line);
+  for (const Case& c : kCases) {
+    if (c.command != track::kToEnd || c.algorithm != algorithm::kCrossCorrelation) continue;
+    EXPECT_EQ(TrackCase(c, true), stored[c.name]) << c.name;
+  }
 }
 
 }  // namespace
