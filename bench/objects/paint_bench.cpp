@@ -1,9 +1,9 @@
 // The image view with a 3840 x 2160 colour picture: its paint fitted into a 1600 x 900 window and
 // at zoom 1 and 2, beside the upright copy the view used to make of the picture for every paint;
 // and playing a 4K H.264 clip through the view (each frame read, shown and painted at the
-// screen's pace) beside reading it alone (x_reader), with the longest step of play: a menu
-// opened while the clip plays waits for at most one step. Every benchmark checks what was
-// painted or shown.
+// screen's pace) beside reading it alone (x_reader), with the longest step of play after the
+// first: a menu opened while the clip plays waits for at most one step. Every benchmark checks what
+// was painted or shown.
 
 #include <benchmark/benchmark.h>
 
@@ -197,7 +197,9 @@ void BM_Play4K(benchmark::State& state) {
         doc.EvGoToFrame(f);
         view.RepaintFrame();
         QCoreApplication::processEvents();
-        longest = std::max(longest, std::chrono::duration<double>(Clock::now() - step).count());
+        // The first step seeks back to the start, as play does only when it begins.
+        if (f > 1)
+          longest = std::max(longest, std::chrono::duration<double>(Clock::now() - step).count());
       }
       playSeconds += std::chrono::duration<double>(Clock::now() - start).count();
       const CDIB& shown = view.DisplayFrame().Image();
