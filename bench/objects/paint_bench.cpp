@@ -28,6 +28,7 @@
 #include "sequences/avisequence.h"
 #include "sequences/framesequence.h"
 #include "sequences/ui/dibpaint.h"
+#include "still_picture.h"
 
 namespace {
 
@@ -36,41 +37,28 @@ constexpr int kWindowWidth = 1600, kWindowHeight = 900;
 using Clock = std::chrono::steady_clock;
 
 // One still 4K colour frame whose pixels say where they are.
-class Picture4K : public FrameSequence {
- public:
-  Picture4K() : FrameSequence(nullptr) {
-    fileName = FileName("/tmp/picture4k.avi");
-    fsData.width = kWidth;
-    fsData.height = kHeight;
-    fsData.frames = 1;
-    fsData.colour = 1;
-    SetImageSize(fsData.units, fsData.aspect, kWidth, kHeight);
-    frameDib.Create(kWidth, kHeight, 24);
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) {
-        // Stored rows count from the bottom.
-        std::uint8_t* p = frameDib.Bits() +
-                          static_cast<std::size_t>(kHeight - 1 - y) * frameDib.RowBytes() + 3 * x;
-        p[0] = static_cast<std::uint8_t>(x);
-        p[1] = static_cast<std::uint8_t>(y);
-        p[2] = static_cast<std::uint8_t>((x >> 8) * 16 + (y >> 8));
-      }
-  }
-  // The colour of image pixel (x, y), top row first.
-  static QRgb At(int x, int y) { return qRgb((x >> 8) * 16 + (y >> 8), y & 0xff, x & 0xff); }
-  bool Open() override { return true; }
-  void Close() override {}
-  const CDIB* ReadFrame(int, bool) override { return &frameDib; }
-  bool IsCurrentFrame(int number) const override { return number == 1; }
-  FileName& GetFileName() override { return fileName; }
-  bool CanClose() override { return true; }
-  void PreparePalette() override {}
-};
+StillPicture* Picture4K() {
+  auto* picture = new StillPicture("/tmp/picture4k.avi", kWidth, kHeight, true);
+  CDIB& dib = picture->Bitmap();
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      // Stored rows count from the bottom.
+      std::uint8_t* p =
+          dib.Bits() + static_cast<std::size_t>(kHeight - 1 - y) * dib.RowBytes() + 3 * x;
+      p[0] = static_cast<std::uint8_t>(x);
+      p[1] = static_cast<std::uint8_t>(y);
+      p[2] = static_cast<std::uint8_t>((x >> 8) * 16 + (y >> 8));
+    }
+  return picture;
+}
+
+// The colour of pixel (x, y) of Picture4K, top row first.
+QRgb At(int x, int y) { return qRgb((x >> 8) * 16 + (y >> 8), y & 0xff, x & 0xff); }
 
 struct ViewSetup {
   ViewSetup() {
     g_Defaults = &defaults;
-    picture = new Picture4K;
+    picture = Picture4K();
     doc.AddFrameSequence(picture);
     view = std::make_unique<BildView>(*picture, nullptr);
     view->resize(kWindowWidth, kWindowHeight);
@@ -85,7 +73,7 @@ struct ViewSetup {
   DefaultValueStruct defaults;
   platform::RecordingMessageService messages;
   TestDocument doc;
-  Picture4K* picture = nullptr;
+  StillPicture* picture = nullptr;
   std::unique_ptr<BildView> view;
 };
 
@@ -93,7 +81,7 @@ struct ViewSetup {
 bool ShowsPictureAt(const QImage& shown, QPoint client, double x, double y) {
   for (int dy = -1; dy <= 1; ++dy)
     for (int dx = -1; dx <= 1; ++dx)
-      if (shown.pixel(client) == Picture4K::At(static_cast<int>(x) + dx, static_cast<int>(y) + dy))
+      if (shown.pixel(client) == At(static_cast<int>(x) + dx, static_cast<int>(y) + dy))
         return true;
   return false;
 }

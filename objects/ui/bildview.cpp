@@ -143,7 +143,9 @@ double BildView::RefreshInterval() const {
 }
 
 void BildView::RepaintFrame() {
-  if (lastPaint_.isValid() && lastPaint_.nsecsElapsed() < RefreshInterval() * 1e6) {
+  // A change on the frame painted (a point moved, a field typed) is painted at once.
+  if (shownFrame_ != paintedFrame_ && lastPaint_.isValid() &&
+      lastPaint_.nsecsElapsed() < RefreshInterval() * 1e6) {
     viewport()->update();
     return;
   }
@@ -265,6 +267,7 @@ void BildView::PaintScaled(QPainter& painter, QPoint origin, double zx, double z
 void BildView::paintEvent(QPaintEvent*) {
   lastPaint_.start();
   FollowDocumentFrame();
+  paintedFrame_ = shownFrame_;
   QPainter painter(viewport());
   const QRect client = viewport()->rect();
   const int w = sequence_.Width(), h = sequence_.Height();

@@ -50,9 +50,9 @@ class BildView : public QAbstractScrollArea,
   int WaitingFor() const { return waitingFor_; }
   // Rebuilds the displayed image from the frame's current pixels and repaints.
   void UpdateImage();
-  // Repaints now, unless the last paint is less than a refresh of the screen ago: then the paint
-  // follows when the event loop runs, once for all the frames shown meanwhile. Playing and
-  // tracking so paint no more often than the screen shows pictures.
+  // Repaints now; a frame other than the one painted last, less than a refresh of the screen
+  // after that paint, is painted when the event loop runs, once for all the frames shown
+  // meanwhile. Playing and tracking so paint no more often than the screen shows pictures.
   void RepaintFrame();
   // The shortest time between two paints of RepaintFrame, milliseconds.
   double RefreshInterval() const;
@@ -146,7 +146,8 @@ class BildView : public QAbstractScrollArea,
   FrameSequence& sequence_;
   Frame frame_;
   bool hasImage_ = false;
-  int shownFrame_ = 0;  // the frame the picture shows, 0 none
+  int shownFrame_ = 0;    // the frame the picture shows, 0 none
+  int paintedFrame_ = 0;  // the frame the last paint showed
   bool fit_ = true;
   double zoomX_ = 1.0;
   double zoomY_ = 1.0;

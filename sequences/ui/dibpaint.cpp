@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <chrono>
@@ -17,12 +18,17 @@ QImage::Format FormatOf(const CDIB& dib) {
   return QImage::Format_BGR888;
 }
 
-// The unscaled rows, turned upright by the painter.
-void PaintUnscaled(QPainter& painter, const QImage& rows, QPoint at, const QRect& stored) {
+// The rows, turned upright by the painter: one image drawn into the destination.
+void PaintTurned(QPainter& painter, const QImage& rows, const QRect& destination,
+                 const QRect& stored, bool scaled) {
   painter.save();
-  painter.translate(0, 2 * at.y() + stored.height());
+  painter.translate(0, 2 * destination.top() + destination.height());
   painter.scale(1, -1);
-  painter.drawImage(at, rows, stored);
+  if (scaled) {
+    painter.drawImage(destination, rows, stored);
+  } else {
+    painter.drawImage(destination.topLeft(), rows, stored);
+  }
   painter.restore();
 }
 
@@ -109,12 +115,16 @@ bool PaintDib(QPainter& painter, CDIB& dib, const QRect& destination, const QRec
   }
   const QImage rows = DibRows(dib);
   if ((source & rows.rect()).isEmpty()) return true;
-  if (scaled) {
+  const QRect stored(source.left(), rows.height() - source.top() - source.height(), source.width(),
+                     source.height());
+  // On the screen a scaled picture shows, row for row, what the upright picture showed; a
+  // printer or a file takes the picture once, whole.
+  const QPaintEngine* engine = painter.paintEngine();
+  if (scaled && engine && engine->type() == QPaintEngine::Raster) {
     PaintScaled(painter, rows, destination, source);
   } else {
-    const QRect stored(source.left(), rows.height() - source.top() - source.height(),
-                       source.width(), source.height());
-    PaintUnscaled(painter, rows, destination.topLeft(), stored);
+    PaintTurned(painter, rows, scaled ? destination : QRect(destination.topLeft(), source.size()),
+                stored, scaled);
   }
   return true;
 }

@@ -24,7 +24,7 @@
 #include "objects_test_util.h"
 #include "platform/events.h"
 #include "platform/message_service.h"
-#include "sequences/framesequence.h"
+#include "still_picture.h"
 
 namespace {
 
@@ -32,33 +32,18 @@ constexpr int kWidth = 333, kHeight = 211;
 
 // One still frame of hashed pixels (colour, or grey through the grey ramp): the same bytes on
 // every machine.
-class HashedPicture : public FrameSequence {
- public:
-  HashedPicture(const std::string& path, bool colour) : FrameSequence(nullptr) {
-    fileName = FileName(path);
-    fsData.width = kWidth;
-    fsData.height = kHeight;
-    fsData.frames = 1;
-    fsData.colour = colour ? 1 : 0;
-    SetImageSize(fsData.units, fsData.aspect, kWidth, kHeight);
-    frameDib.Create(kWidth, kHeight, colour ? 24 : 8);
-    std::uint8_t* bits = frameDib.Bits();
-    for (std::size_t i = 0; i < frameDib.ImageSize(); ++i) {
-      std::uint32_t h = static_cast<std::uint32_t>(i) * 0x9e3779b1u;
-      h ^= h >> 13;
-      // Stripes beside the noise show a picture turned upside down at a glance.
-      const int row = static_cast<int>(i / frameDib.RowBytes());
-      bits[i] = static_cast<std::uint8_t>(row < 20 ? 250 : (h & 0x7f) + row / 2);
-    }
+StillPicture* HashedPicture(const std::string& path, bool colour, int frames = 1) {
+  auto* picture = new StillPicture(path, kWidth, kHeight, colour, frames);
+  CDIB& dib = picture->Bitmap();
+  for (std::size_t i = 0; i < dib.ImageSize(); ++i) {
+    std::uint32_t h = static_cast<std::uint32_t>(i) * 0x9e3779b1u;
+    h ^= h >> 13;
+    // Stripes beside the noise show a picture turned upside down at a glance.
+    const int row = static_cast<int>(i / dib.RowBytes());
+    dib.Bits()[i] = static_cast<std::uint8_t>(row < 20 ? 250 : (h & 0x7f) + row / 2);
   }
-  bool Open() override { return true; }
-  void Close() override {}
-  const CDIB* ReadFrame(int, bool) override { return &frameDib; }
-  bool IsCurrentFrame(int number) const override { return number == 1; }
-  FileName& GetFileName() override { return fileName; }
-  bool CanClose() override { return true; }
-  void PreparePalette() override {}
-};
+  return picture;
+}
 
 struct Shot {
   const char* name;
@@ -87,7 +72,7 @@ TEST(ViewPaint, ThePictureIsThePixelsPaintedBefore) {
   QDir().mkpath(shots);
   for (bool colour : {true, false}) {
     TestDocument doc{FileName(dir.File("project.rsc"))};
-    auto* picture = new HashedPicture(dir.File(colour ? "colour.avi" : "grey.avi"), colour);
+    auto* picture = HashedPicture(dir.File(colour ? "colour.avi" : "grey.avi"), colour);
     doc.AddFrameSequence(picture);
     for (const Shot& shot : kShots) {
       const std::string name = std::string("view_") + shot.name + (colour ? "_colour" : "_grey");
@@ -135,16 +120,19 @@ class PaintCounter : public QObject {
 };
 
 // A run that shows frame after frame faster than the screen refreshes gets a paint per refresh,
-// and the last frame shown is painted once the event loop runs.
+// and the last frame shown is painted once the event loop runs; a change on the frame painted is
+// painted at once.
 TEST(ViewPaint, FramesShownFasterThanTheScreenRefreshesArePaintedAtItsPace) {
+  constexpr int kFrames = 300;
   DefaultValueStruct defaults;
   g_Defaults = &defaults;
   platform::RecordingMessageService messages;
   TempDir dir("viewpace");
   TestDocument doc{FileName(dir.File("project.rsc"))};
-  auto* picture = new HashedPicture(dir.File("colour.avi"), true);
+  auto* picture = HashedPicture(dir.File("colour.avi"), true, kFrames);
   doc.AddFrameSequence(picture);
   BildView view(*picture, nullptr);
+  picture->view = &view;
   view.resize(260, 190);
   view.show();
   ASSERT_TRUE(waits::WindowExposed(&view));
@@ -153,15 +141,22 @@ TEST(ViewPaint, FramesShownFasterThanTheScreenRefreshesArePaintedAtItsPace) {
   view.viewport()->installEventFilter(&counter);
   ASSERT_TRUE(waits::Until([&] { return counter.paints > 0; }));
   counter.paints = 0;
-  constexpr int kFrames = 300;
   QElapsedTimer running;
   running.start();
-  for (int i = 0; i < kFrames; ++i) platform::SendMessage(&view, WM_VNNOTIFY, vnRepaintFrame, 1);
+  // As tracking and play change the frame: the document shows it, then repaints its views.
+  for (int f = 2; f <= kFrames; ++f) {
+    doc.EvGoToFrame(f);
+    platform::SendMessage(&view, WM_VNNOTIFY, vnRepaintFrame, f);
+  }
   const double ms = running.nsecsElapsed() / 1e6;
   const int during = counter.paints;
   EXPECT_LE(during, ms / view.RefreshInterval() + 1) << ms << " ms";
-  EXPECT_LT(during, kFrames);
+  EXPECT_LT(during, kFrames / 2);
   ASSERT_TRUE(waits::Until([&] { return counter.paints > during; }));
+  const int painted = counter.paints;
+  platform::SendMessage(&view, WM_VNNOTIFY, vnRepaintFrame, kFrames);
+  EXPECT_EQ(counter.paints, painted + 1);
+  picture->view = nullptr;
   g_Defaults = nullptr;
 }
 
