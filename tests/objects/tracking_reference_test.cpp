@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -173,29 +173,32 @@ const Case kCases[] = {
      seqid::kFilterLowPass},
 };
 
-// The points of every object of a run, as the bits of their coordinates: "case object frame x y".
-std::vector<std::string> TrackCase(const Case& c, bool readOnPoll = false) {
-  DefaultValueStruct defaults;
-  defaults.tracking.autoSingleStep = false;
-  defaults.tracking.alwaysTrackGrayscale = c.trackGrey;
-  g_Defaults = &defaults;
-  platform::RecordingMessageService messages;
-  std::vector<std::string> lines;
-  {
-    TestDocument doc;
-    auto* video = new IntegerClip(c.colourVideo);
+// The compiler, whose vectorised sums give the matching its last bits: points are stored for one.
+std::string Compiler() {
+#if defined(__clang__)
+  return std::string("clang ") + __clang_version__;
+#else
+  return std::string("gcc ") + __VERSION__;
+#endif
+}
+
+// One case's document: the clip, the shown image with the case's gamma and filter, and the
+// objects set on their true points.
+struct CaseRun {
+  explicit CaseRun(const Case& c) : c(c) {
+    defaults.tracking.autoSingleStep = false;
+    defaults.tracking.alwaysTrackGrayscale = c.trackGrey;
+    g_Defaults = &defaults;
+    video = new IntegerClip(c.colourVideo);
     doc.AddFrameSequence(video);
-    Frame shown(video);
+    shown = std::make_unique<Frame>(video);
     video->ReadFrame(1, false);
-    shown.SetupImage();
-    shown.Image().filterId = c.filter;
-    shown.Image().SetGamma(c.gamma, c.gamma, c.gamma, false);
-    ShownHost host;
-    host.frame = &shown;
-    if (readOnPoll) host.readOnPoll = video;
-    const int from = c.command == track::kToEnd ? 1 : kFrames;
+    shown->SetupImage();
+    shown->Image().filterId = c.filter;
+    shown->Image().SetGamma(c.gamma, c.gamma, c.gamma, false);
+    host.frame = shown.get();
+    from = c.command == track::kToEnd ? 1 : kFrames;
     doc.currentFrame = from;
-    std::vector<SubObjectSequence*> subs;
     for (int i = 0; i < IntegerClip::kObjects; ++i) {
       ResObjectSequence* s = doc.ObjectSequences()->NewSequence(seqflag::kNewSequence);
       s->algorithm = c.algorithm;
@@ -210,9 +213,51 @@ std::vector<std::string> TrackCase(const Case& c, bool readOnPoll = false) {
       sub->AddPoint(at, sx + float(ax) / kFix, sy + float(ay) / kFix);
       subs.push_back(sub);
     }
-    const int reached = CmTracking(doc, c.command, host);
-    EXPECT_EQ(reached, c.command == track::kToEnd ? kFrames : 1) << c.name;
+  }
+  ~CaseRun() {
+    shown.reset();
+    g_Defaults = nullptr;
+  }
+
+  void Track() {
+    EXPECT_EQ(CmTracking(doc, c.command, host), c.command == track::kToEnd ? kFrames : 1) << c.name;
     EXPECT_TRUE(messages.shown.empty()) << c.name;
+  }
+
+  // The same run forward as the driver made it before: every frame prepared whole as the view
+  // shows it, split into planes, turned grey as a whole, and each object handed to the matching
+  // step with the whole planes.
+  void TrackWholeFrames() {
+    const std::size_t plane = static_cast<std::size_t>(kWidth) * kHeight;
+    auto planesOf = [&](int f) {
+      std::vector<std::uint8_t> planes(plane * 3);
+      shown->PrepareImage(video->ReadFrame(f, false));
+      shown->CopyToPlanes(planes.data());
+      if (Colour() && c.trackGrey)
+        for (std::size_t i = 0; i < plane; ++i)
+          planes[i] = static_cast<std::uint8_t>(0.3 * planes[i] + 0.59 * planes[plane + i] +
+                                                0.11 * planes[2 * plane + i] + 0.4);
+      return planes;
+    };
+    auto match = Colour() && !c.trackGrey ? MatchObjectColour : MatchObjectGrey;
+    std::vector<std::uint8_t> thisFrame = planesOf(from);
+    for (int n = from; n < kFrames; ++n) {
+      const std::vector<std::uint8_t> nextFrame = planesOf(n + 1);
+      for (SubObjectSequence* sub : subs) {
+        if (!PointWithValue(sub, n)) continue;
+        const int restart = n == from || !PointWithValue(sub, n - 1) ? 1 : 0;
+        EXPECT_EQ(match(*sub, c.algorithm, n, thisFrame.data(), n + 1, nextFrame.data(), restart,
+                        kWidth, kHeight),
+                  0);
+      }
+      thisFrame = nextFrame;
+    }
+  }
+  bool Colour() const { return c.colourVideo; }
+
+  // The points of every object, as the bits of their coordinates: "case object frame x y".
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
     for (int i = 0; i < IntegerClip::kObjects; ++i)
       for (int f = 1; f <= kFrames; ++f)
         if (const ObjectBase* p = PointWithValue(subs[i], f)) {
@@ -223,9 +268,25 @@ std::vector<std::string> TrackCase(const Case& c, bool readOnPoll = false) {
           std::snprintf(line, sizeof line, "%s %d %d %08x %08x", c.name, i, f, bx, by);
           lines.push_back(line);
         }
+    return lines;
   }
-  g_Defaults = nullptr;
-  return lines;
+
+  const Case& c;
+  DefaultValueStruct defaults;
+  platform::RecordingMessageService messages;
+  TestDocument doc;
+  IntegerClip* video = nullptr;
+  std::unique_ptr<Frame> shown;
+  ShownHost host;
+  int from = 1;
+  std::vector<SubObjectSequence*> subs;
+};
+
+std::vector<std::string> TrackCase(const Case& c, bool readOnPoll = false) {
+  CaseRun run(c);
+  if (readOnPoll) run.host.readOnPoll = run.video;
+  run.Track();
+  return run.Lines();
 }
 
 TEST(TrackingReference, EveryRunStoresThePointsItStoredBefore) {
@@ -240,11 +301,17 @@ TEST(TrackingReference, EveryRunStoresThePointsItStoredBefore) {
   }
   if (const char* out = std::getenv("ZORVAT_WRITE_TRACKING_POINTS")) {
     std::ofstream file(out);
+    file << "# " << Compiler() << '\n';
     for (const std::string& l : all) file << l << '\n';
     GTEST_SKIP() << "points written to " << out;
   }
   std::ifstream file(ZORVAT_TRACKING_POINTS);
   ASSERT_TRUE(file) << ZORVAT_TRACKING_POINTS;
+  std::string made;
+  std::getline(file, made);
+  // Another compiler sums in another order: the runs are compared with the whole-frame runs
+  // below instead.
+  if (made != "# " + Compiler()) GTEST_SKIP() << "points stored by " << made.substr(2);
   std::vector<std::string> stored;
   for (std::string line; std::getline(file, line);)
     if (!line.empty()) stored.push_back(line);
@@ -252,17 +319,23 @@ TEST(TrackingReference, EveryRunStoresThePointsItStoredBefore) {
   for (std::size_t i = 0; i < all.size(); ++i) ASSERT_EQ(all[i], stored[i]) << "line " << i + 1;
 }
 
+// Every forward run gives the points of the same run with whole frames prepared as before, on
+// any compiler.
+TEST(TrackingReference, EveryRunStoresThePointsOfWholeFrames) {
+  for (const Case& c : kCases) {
+    if (c.command != track::kToEnd) continue;
+    CaseRun whole(c);
+    whole.TrackWholeFrames();
+    EXPECT_EQ(TrackCase(c), whole.Lines()) << c.name;
+  }
+}
+
 // Frames read between the reading of a step's frames and its matching (a view painting while
 // the run polls) change no point.
 TEST(TrackingReference, FramesReadWhileTheRunPollsChangeNoPoint) {
-  std::ifstream file(ZORVAT_TRACKING_POINTS);
-  ASSERT_TRUE(file);
-  std::map<std::string, std::vector<std::string>> stored;
-  for (std::string line; std::getline(file, line);)
-    stored[line.substr(0, line.find(' '))].push_back(line);
   for (const Case& c : kCases) {
     if (c.command != track::kToEnd || c.algorithm != algorithm::kCrossCorrelation) continue;
-    EXPECT_EQ(TrackCase(c, true), stored[c.name]) << c.name;
+    EXPECT_EQ(TrackCase(c, true), TrackCase(c)) << c.name;
   }
 }
 
