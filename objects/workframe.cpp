@@ -81,22 +81,31 @@ void WorkFrame::Need(int x0, int y0, int width, int height) const {
   const int tx0 = std::max(0, x0) / kTileWidth, ty0 = std::max(0, y0) / kTileHeight;
   const int x1 = std::min(width_, x0 + width) - 1, y1 = std::min(height_, y0 + height) - 1;
   if (x1 < 0 || y1 < 0) return;
-  // Each tile is made by the first thread that claims it; a thread that needs a tile another is
-  // making waits for it. Different tiles are made side by side.
-  for (int ty = ty0; ty <= y1 / kTileHeight; ++ty)
-    for (int tx = tx0; tx <= x1 / kTileWidth; ++tx) {
-      std::atomic<std::uint8_t>& state = made_[static_cast<std::size_t>(ty) * tilesX_ + tx];
-      std::uint8_t expected = kMissing;
-      if (state.load(std::memory_order_acquire) == kMade) continue;
-      if (state.compare_exchange_strong(expected, kMaking, std::memory_order_acquire)) {
-        // Every pixel a step reads is made while the bitmap still holds the frame.
-        if (!bitmap_) std::abort();
-        MakeTile(tx, ty);
-        state.store(kMade, std::memory_order_release);
-        continue;
-      }
-      while (state.load(std::memory_order_acquire) != kMade) std::this_thread::yield();
+  // Each tile is made by the first thread that claims it, so different tiles are made side by
+  // side. A thread first makes every tile of the rectangle nobody has claimed, then waits for
+  // those others were making.
+  auto visit = [&](auto&& each) {
+    for (int ty = ty0; ty <= y1 / kTileHeight; ++ty)
+      for (int tx = tx0; tx <= x1 / kTileWidth; ++tx)
+        each(tx, ty, made_[static_cast<std::size_t>(ty) * tilesX_ + tx]);
+  };
+  bool othersMaking = false;
+  visit([&](int tx, int ty, std::atomic<std::uint8_t>& state) {
+    std::uint8_t expected = kMissing;
+    if (state.load(std::memory_order_acquire) == kMade) return;
+    if (!state.compare_exchange_strong(expected, kMaking, std::memory_order_acquire)) {
+      othersMaking = true;
+      return;
     }
+    // Every pixel a step reads is made while the bitmap still holds the frame.
+    if (!bitmap_) std::abort();
+    MakeTile(tx, ty);
+    state.store(kMade, std::memory_order_release);
+  });
+  if (!othersMaking) return;
+  visit([](int, int, std::atomic<std::uint8_t>& state) {
+    while (state.load(std::memory_order_acquire) != kMade) std::this_thread::yield();
+  });
 }
 
 void WorkFrame::MakeTile(int tx, int ty) const {
