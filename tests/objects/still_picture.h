@@ -5,32 +5,21 @@
 
 #include <string>
 
-#include "sequences/framesequence.h"
+#include "objects_test_util.h"
 
-class StillPicture : public FrameSequence {
+class StillPicture : public TestVideo {
  public:
   StillPicture(const std::string& path, int width, int height, bool colour, int frames = 1)
-      : FrameSequence(nullptr) {
-    fileName = FileName(path);
-    fsData.width = width;
-    fsData.height = height;
-    fsData.frames = frames;
-    fsData.colour = colour ? 1 : 0;
-    SetImageSize(fsData.units, fsData.aspect, width, height);
+      : TestVideo(path, width, height, frames, colour) {
     frameDib.Create(width, height, colour ? 24 : 8);
   }
   CDIB& Bitmap() { return frameDib; }
 
-  bool Open() override { return true; }
-  void Close() override {}
   const CDIB* ReadFrame(int number, bool) override {
     held_ = number < 1 || number > Frames() ? 1 : number;
     return &frameDib;
   }
   bool IsCurrentFrame(int number) const override { return number == held_; }
-  FileName& GetFileName() override { return fileName; }
-  bool CanClose() override { return true; }
-  void PreparePalette() override {}
 
  private:
   int held_ = 0;
