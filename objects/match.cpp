@@ -264,6 +264,7 @@ int OriginOf(float point, int offset, int side) {
 
 double RawContrast(const Image& image, int x0, int y0, int w, int h,
                    const std::vector<std::uint8_t>& mask) {
+  NeedPixels(image, x0, y0, w, h);
   double sum = 0, squares = 0;
   int n = 0;
   for (int k = 0; k < image.count; ++k)
@@ -303,6 +304,12 @@ int TakeTemplate(const Image& image, float px, float py, const TemplateGeometry&
 
 }  // namespace
 
+std::array<int, 4> TemplateArea(const TemplateGeometry& g, float x, float y) {
+  return {OriginOf(x, g.xOffset, g.width) - kFilterMargin,
+          OriginOf(y, g.yOffset, g.height) - kFilterMargin, g.width + 2 * kFilterMargin,
+          g.height + 2 * kFilterMargin};
+}
+
 std::vector<std::uint8_t> ShapeMask(int width, int height, int shape) {
   std::vector<std::uint8_t> m(static_cast<std::size_t>(std::max(width, 0)) * std::max(height, 0),
                               1);
@@ -320,6 +327,7 @@ Patch Extract(const Image& image, int x0, int y0, int width, int height, Method 
   Patch p;
   p.planes = image.count;
   if (method != Method::kTexture) {
+    NeedPixels(image, x0, y0, width, height);
     p.width = width;
     p.height = height;
     p.pixels.resize(static_cast<std::size_t>(width) * height * p.planes);
@@ -546,8 +554,8 @@ Found Judge(std::vector<Scored> scored, double px, double py, bool predicted,
   const Scored& c = f.scored[f.chosen];
   f.deviation = std::hypot(c.w.x - px, c.w.y - py);
   f.misplaced = ambiguous || (predicted && Jumps(state, f.deviation));
-  f.bad = f.misplaced || !Passes(settings, method, QualityOf(method, c.fit)) ||
-          MuchWorse(state, c.fit);
+  f.bad =
+      f.misplaced || !Passes(settings, method, QualityOf(method, c.fit)) || MuchWorse(state, c.fit);
   return f;
 }
 

@@ -27,12 +27,12 @@
 // of the template only, or beyond 0.1: something in the way of the object. A misfit that rises
 // all over the template and stays below 0.1 is a change of the whole picture (a key frame of
 // compressed video, another compression, a flash) and no reason for a report. After a jump let
-// pass, the object is looked for on the path of its last good match. Before a bad match is reported the search is
-// repeated at every position at full resolution. A bad match gives 31072 with BreakOnBadMatch
-// on; with it off the point is stored all the same (Outcome::badMatch), and a bad look let pass
-// is taken as the user takes it: later matches that fit no worse anywhere are good again, so a
-// lasting change of the object (a fleck, a shadow) does not make every later step bad. The
-// template is kept until then: something passing in front would otherwise become part of it.
+// pass, the object is looked for on the path of its last good match. Before a bad match is reported
+// the search is repeated at every position at full resolution. A bad match gives 31072 with
+// BreakOnBadMatch on; with it off the point is stored all the same (Outcome::badMatch), and a bad
+// look let pass is taken as the user takes it: later matches that fit no worse anywhere are good
+// again, so a lasting change of the object (a fleck, a shadow) does not make every later step bad.
+// The template is kept until then: something passing in front would otherwise become part of it.
 //
 // With AdaptTemplate the template is taken anew after each good match, so a slowly changing
 // object is followed; the template of the run's first frame is kept as an anchor and every match
@@ -59,13 +59,28 @@ struct Settings {
   bool breakOnBadMatch = true;
 };
 
-// A frame as planes of width x height bytes, top row first (one plane grey, three colour).
+// Where the pixels of a frame are made when they are first read: Need makes every plane's pixels
+// of the rectangle (clipped to the frame) present before the caller reads them. Several threads
+// may call it at once.
+class PixelSource {
+ public:
+  virtual ~PixelSource() = default;
+  virtual void Need(int x0, int y0, int width, int height) const = 0;
+};
+
+// A frame as planes of width x height bytes, top row first (one plane grey, three colour). With
+// a source, only the rectangles asked for through NeedPixels hold the frame's pixels.
 struct Image {
   const std::uint8_t* planes[3] = {nullptr, nullptr, nullptr};
   int count = 1;
   int width = 0;
   int height = 0;
+  const PixelSource* source = nullptr;
 };
+
+inline void NeedPixels(const Image& image, int x0, int y0, int width, int height) {
+  if (image.source) image.source->Need(x0, y0, width, height);
+}
 
 // The template of one object: its side lengths (odd), shape (0 rectangle, 1 circle or ellipse)
 // and the offset of its centre from the object's point.
@@ -173,6 +188,11 @@ Best SearchBest(const Patch& image, const Patch& tmpl, const std::vector<std::ui
 // Copies a rectangle of an image into a float patch (texture tracking: filtered, using the
 // pixels around the rectangle where the image has them).
 Patch Extract(const Image& image, int x0, int y0, int width, int height, Method method);
+
+// The rectangle of this frame a step reads for an object at (x, y): the template, with the
+// margin texture tracking filters around it (x0, y0, width, height; it may reach beyond the
+// frame).
+std::array<int, 4> TemplateArea(const TemplateGeometry& geometry, float x, float y);
 
 // The template's pixel mask: all for a rectangle, the inscribed ellipse for a circle.
 std::vector<std::uint8_t> ShapeMask(int width, int height, int shape);

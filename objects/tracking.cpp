@@ -1,10 +1,7 @@
 #include "objects/tracking.h"
 
-#include <array>
-#include <cassert>
 #include <cmath>
 #include <memory>
-#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -16,6 +13,7 @@
 #include "objects/parallel.h"
 #include "objects/resobjseq.h"
 #include "objects/subobjseq.h"
+#include "objects/workframe.h"
 #include "sequences/frame.h"
 #include "sequences/framesequence.h"
 
@@ -37,6 +35,7 @@ void StoreTemplatePixels(SubObjectSequence& t, const match::Image& image, float 
   const int ox = static_cast<int>(std::lround(double(x) + t.xOffset)) - (t.width - 1) / 2;
   const int oy = static_cast<int>(std::lround(double(y) + t.yOffset)) - (t.height - 1) / 2;
   if (ox < 0 || oy < 0 || ox + t.width > image.width || oy + t.height > image.height) return;
+  match::NeedPixels(image, ox, oy, t.width, t.height);
   std::uint8_t* planes[3] = {image.count == 1 ? t.GreyPlane() : t.RedPlane(),
                              image.count == 1 ? nullptr : t.GreenPlane(),
                              image.count == 1 ? nullptr : t.BluePlane()};
@@ -59,11 +58,11 @@ struct Job {
 };
 
 // Sets up the job; 0 or the message id when the call itself is wrong.
-int Prepare(Job& job, SubObjectSequence& seq, int algorithm, int frameN, const std::uint8_t* bufN,
-            int frameNext, const std::uint8_t* bufNext, int restart, int width, int height,
-            int planes) {
+int Prepare(Job& job, SubObjectSequence& seq, int algorithm, int frameN, const match::Image& imageN,
+            int frameNext, const match::Image& imageNext, int restart) {
   const ObjectBase* p = PointWithValue(&seq, frameN);
-  if (!p || !bufN || !bufNext || width <= 0 || height <= 0) return match::kGeneralError;
+  if (!p || !imageN.planes[0] || !imageNext.planes[0] || imageN.width <= 0 || imageN.height <= 0)
+    return match::kGeneralError;
   match::Request& r = job.request;
   switch (algorithm) {
     case algorithm::kSSD:
@@ -78,14 +77,8 @@ int Prepare(Job& job, SubObjectSequence& seq, int algorithm, int frameN, const s
     default:
       return match::kGeneralError;
   }
-  const std::size_t plane = static_cast<std::size_t>(width) * height;
-  r.thisFrame.count = r.nextFrame.count = planes;
-  r.thisFrame.width = r.nextFrame.width = width;
-  r.thisFrame.height = r.nextFrame.height = height;
-  for (int k = 0; k < planes; ++k) {
-    r.thisFrame.planes[k] = bufN + k * plane;
-    r.nextFrame.planes[k] = bufNext + k * plane;
-  }
+  r.thisFrame = imageN;
+  r.nextFrame = imageNext;
   r.x = p->x;
   r.y = p->y;
   const int step = frameNext - frameN;
@@ -121,12 +114,23 @@ int Apply(const Job& job) {
   return 0;
 }
 
+// Planes of width x height bytes one after the other, as the matching step takes them.
+match::Image PlanesOf(const std::uint8_t* buffer, int width, int height, int planes) {
+  match::Image image;
+  image.count = planes;
+  image.width = width;
+  image.height = height;
+  const std::size_t plane = static_cast<std::size_t>(std::max(width, 0)) * std::max(height, 0);
+  for (int k = 0; buffer && k < planes; ++k) image.planes[k] = buffer + k * plane;
+  return image;
+}
+
 int Match(SubObjectSequence& seq, int algorithm, int frameN, const std::uint8_t* bufN,
           int frameNext, const std::uint8_t* bufNext, int restart, int width, int height,
           int planes) {
   Job job;
-  if (int m = Prepare(job, seq, algorithm, frameN, bufN, frameNext, bufNext, restart, width, height,
-                      planes))
+  if (int m = Prepare(job, seq, algorithm, frameN, PlanesOf(bufN, width, height, planes), frameNext,
+                      PlanesOf(bufNext, width, height, planes), restart))
     return m;
   Run(job);
   return Apply(job);
@@ -139,80 +143,80 @@ void RunAll(std::vector<Job>& jobs) {
   });
 }
 
-// Reads a frame through the sequence into the displayed frame and copies it into buffer as
-// planes; the image's bit depth, or 0 when the frame cannot be read.
-int LoadFrame(FrameSequence& video, Frame& shown, int number, std::uint8_t* buffer) {
+// Reads a frame through the sequence and attaches work to the image the run tracks: the
+// sequence's bitmap itself, corrected as the shown image is, unless the shown image is filtered
+// (a filter needs the whole frame: the shown image is prepared as it is for the view). The
+// depth, 0 when the frame cannot be read.
+int LoadFrame(FrameSequence& video, Frame& shown, int number, bool grey, WorkFrame& work) {
   const CDIB* dib = video.ReadFrame(number, false);
   if (!dib) return 0;
-  if (shown.Image().IsEmpty() || shown.Image().Width() != dib->Width() ||
-      shown.Image().BitCount() != dib->BitCount())
-    shown.SetupImage();
-  if (!shown.PrepareImage(dib)) return 0;
-  const int bits = shown.Image().BitCount();
-  assert((bits == 8 || bits == 24) && "BitCount == 8 || BitCount == 24");
-  shown.CopyToPlanes(buffer);
-  return bits;
+  if (shown.Image().filterId == CDIB::kFilterOriginal) {
+    const GammaSettings gamma = shown.Image().Gamma();
+    work.Attach(*dib, number, grey, &gamma);
+  } else {
+    if (shown.Image().IsEmpty() || shown.Image().Width() != dib->Width() ||
+        shown.Image().BitCount() != dib->BitCount())
+      shown.SetupImage();
+    const CDIB* image = shown.PrepareImage(dib);
+    if (!image) return 0;
+    work.Attach(*image, number, grey, nullptr);
+  }
+  return work.Attached() ? work.Depth() : 0;
 }
 
-void ToGrey(std::uint8_t* buffer, std::size_t pixels) {
-  // The products of each channel, looked up: the same sums as computed one by one, without
-  // converting every byte to a double.
-  static const auto weighted = [] {
-    std::array<std::array<double, 256>, 3> w{};
-    for (int v = 0; v < 256; ++v) w[0][v] = 0.3 * v, w[1][v] = 0.59 * v, w[2][v] = 0.11 * v;
-    return w;
-  }();
-  const std::uint8_t* r = buffer;
-  const std::uint8_t* g = buffer + pixels;
-  const std::uint8_t* b = buffer + 2 * pixels;
-  // In blocks side by side: each writes only its own part of the first plane, and reads the
-  // other planes and its own part of the first before writing it.
-  constexpr std::size_t kBlock = 1 << 16;
-  ParallelFor((pixels + kBlock - 1) / kBlock, [&](std::size_t block) {
-    const std::size_t end = std::min(pixels, (block + 1) * kBlock);
-    for (std::size_t i = block * kBlock; i < end; ++i)
-      buffer[i] = static_cast<std::uint8_t>(weighted[0][r[i]] + weighted[1][g[i]] +
-                                            weighted[2][b[i]] + 0.4);
-  });
-}
-
-// One image sequence's pair of work buffers during a run. The next frame of one step is this
-// frame of the following one: it is read and converted once.
+// One image sequence's pair of work frames during a run. The next frame of one step is this
+// frame of the following one: it is read once.
 struct WorkFrames {
-  std::unique_ptr<std::uint8_t[]> thisFrame, nextFrame;
-  int nextNumber = 0;  // the frame nextFrame holds, 0 none
-  int nextBits = 0;    // its depth, after the grey conversion
+  std::unique_ptr<WorkFrame> thisFrame = std::make_unique<WorkFrame>();
+  std::unique_ptr<WorkFrame> nextFrame = std::make_unique<WorkFrame>();
 };
 
-// Reads a frame into buffer, in grey when asked; its depth, 0 when it cannot be read.
-int LoadWork(FrameSequence& video, Frame& shown, int number, std::uint8_t* buffer, bool grey) {
-  const int bits = LoadFrame(video, shown, number, buffer);
-  if (bits != 24 || !grey) return bits;
-  ToGrey(buffer, static_cast<std::size_t>(video.Width()) * video.Height());
-  return 8;
+// Makes the pixels of frame n a step may read of it (the templates of the objects that have a
+// point there) while the sequence still holds it, and lets it go.
+void KeepTemplateAreas(FrameSequence& video, SequenceIterator& it, int n, WorkFrame& work) {
+  if (video.subObjectSequences) {
+    for (ResObjectSequence* s = it.Restart(); s; s = it.Next()) {
+      if (!IsTracked(*s)) continue;
+      const SubObjectSequence* sub = video.subObjectSequences->Find(s->number);
+      const ObjectBase* p = sub ? PointWithValue(sub, n) : nullptr;
+      if (!p) continue;
+      const auto [x0, y0, w, h] = match::TemplateArea(
+          {sub->width, sub->height, sub->shape, sub->xOffset, sub->yOffset}, p->x, p->y);
+      work.Need(x0, y0, w, h);
+    }
+  }
+  work.Detach();
 }
 
-// Reads frames n and n + step into the work buffers (frame n from the last step when it read
-// it); false after the message that names the frame that cannot be read and its file.
-bool LoadPair(FrameSequence& video, Frame& shown, int n, int step, bool grey, WorkFrames& w,
-              int& depth) {
+// Reads frames n and n + step into the work frames (frame n from the last step when the sequence
+// still holds it); false after the message that names the frame that cannot be read and its
+// file.
+bool LoadPair(FrameSequence& video, Frame& shown, int n, int step, bool grey, SequenceIterator& it,
+              WorkFrames& w) {
   int bits = 0;
-  if (w.nextNumber == n) {
+  if (w.nextFrame->Attached() && w.nextFrame->Number() == n && video.IsCurrentFrame(n)) {
     std::swap(w.thisFrame, w.nextFrame);
-    bits = w.nextBits;
+    bits = w.thisFrame->Depth();
   } else {
-    bits = LoadWork(video, shown, n, w.thisFrame.get(), grey);
+    bits = LoadFrame(video, shown, n, grey, *w.thisFrame);
   }
-  const int bitsNext = bits ? LoadWork(video, shown, n + step, w.nextFrame.get(), grey) : 0;
-  w.nextNumber = bitsNext ? n + step : 0;
-  w.nextBits = bitsNext;
+  if (bits) KeepTemplateAreas(video, it, n, *w.thisFrame);
+  const int bitsNext = bits ? LoadFrame(video, shown, n + step, grey, *w.nextFrame) : 0;
+  if (!bitsNext) w.nextFrame->Detach();
   if (!bits || !bitsNext) {
     ErrorMessage(track::kErrorCaption, track::kFrameUnreadable, bits ? n + step : n,
                  video.GetFileName().c_str());
     return false;
   }
-  depth = bits;
   return true;
+}
+
+// The shown image of sequence i: its view's, or one of the run's own for a sequence without one.
+Frame* ShownFrame(Document& doc, int i, TrackingHost& host,
+                  std::vector<std::unique_ptr<Frame>>& ownFrames) {
+  if (Frame* shown = host.DisplayFrame(*doc.Sequence(i))) return shown;
+  if (!ownFrames[i]) ownFrames[i] = std::make_unique<Frame>(doc.Sequence(i));
+  return ownFrames[i].get();
 }
 
 // The run names an unreadable frame in its own message: the readers keep theirs meanwhile.
@@ -294,11 +298,9 @@ int CmTracking(Document& doc, int command, TrackingHost& host) {
 
   std::vector<WorkFrames> work(doc.SequenceCount());
   for (int i = 0; i < doc.SequenceCount(); ++i) {
-    const std::size_t size = static_cast<std::size_t>(doc.Sequence(i)->Width()) *
-                             static_cast<std::size_t>(doc.Sequence(i)->Height()) * 3;
-    work[i].thisFrame.reset(new (std::nothrow) std::uint8_t[size]);
-    work[i].nextFrame.reset(new (std::nothrow) std::uint8_t[size]);
-    if (!work[i].thisFrame || !work[i].nextFrame) {
+    const int width = doc.Sequence(i)->Width(), height = doc.Sequence(i)->Height();
+    if (!work[i].thisFrame->Allocate(width, height) ||
+        !work[i].nextFrame->Allocate(width, height)) {
       ErrorMessage(track::kErrorCaption, match::kGeneralError);
       return current;
     }
@@ -309,7 +311,6 @@ int CmTracking(Document& doc, int command, TrackingHost& host) {
 
   // Frames of sequences that have no view are prepared here.
   std::vector<std::unique_ptr<Frame>> ownFrames(doc.SequenceCount());
-  std::vector<int> depth(doc.SequenceCount());
   SequenceIterator it(*all, seqmask::kOrdinary);
   std::vector<Job> jobs;
   std::vector<const ResObjectSequence*> owners;
@@ -321,13 +322,9 @@ int CmTracking(Document& doc, int command, TrackingHost& host) {
     // read in one of them leaves the step without a point in any.
     bool readable = true;
     for (int i = 0; i < doc.SequenceCount() && readable; ++i) {
-      Frame* shown = host.DisplayFrame(*doc.Sequence(i));
-      if (!shown) {
-        if (!ownFrames[i]) ownFrames[i] = std::make_unique<Frame>(doc.Sequence(i));
-        shown = ownFrames[i].get();
-      }
-      readable = LoadPair(*doc.Sequence(i), *shown, n, step, options.alwaysTrackGrayscale, work[i],
-                          depth[i]);
+      Frame* shown = ShownFrame(doc, i, host, ownFrames);
+      readable =
+          LoadPair(*doc.Sequence(i), *shown, n, step, options.alwaysTrackGrayscale, it, work[i]);
     }
     if (!readable) {
       stop = true;
@@ -337,9 +334,8 @@ int CmTracking(Document& doc, int command, TrackingHost& host) {
     for (int i = 0; i < doc.SequenceCount(); ++i) {
       FrameSequence& video = *doc.Sequence(i);
       if (!video.subObjectSequences) continue;
-      WorkFrames& w = work[i];
-      const int width = video.Width(), height = video.Height();
-      const int planes = depth[i] == 24 ? 3 : 1;
+      const match::Image thisImage = work[i].thisFrame->Image();
+      const match::Image nextImage = work[i].nextFrame->Image();
       jobs.clear();
       owners.clear();
       for (ResObjectSequence* s = it.Restart(); s; s = it.Next()) {
@@ -353,8 +349,19 @@ int CmTracking(Document& doc, int command, TrackingHost& host) {
             firstStep || (before >= 1 && before <= last && !PointWithValue(sub, before)) ? 1 : 0;
         Job& job = jobs.emplace_back();
         owners.push_back(s);
-        job.outcome.message = Prepare(job, *sub, s->algorithm, n, w.thisFrame.get(), n + step,
-                                      w.nextFrame.get(), restart, width, height, planes);
+        job.outcome.message =
+            Prepare(job, *sub, s->algorithm, n, thisImage, n + step, nextImage, restart);
+      }
+      // A message let through while polling may have had the sequence read another frame (a
+      // view painting): the next frame is read again before it is matched.
+      if (!jobs.empty() && !video.IsCurrentFrame(n + step) &&
+          !LoadFrame(video, *ShownFrame(doc, i, host, ownFrames), n + step,
+                     options.alwaysTrackGrayscale, *work[i].nextFrame)) {
+        ErrorMessage(track::kErrorCaption, track::kFrameUnreadable, n + step,
+                     video.GetFileName().c_str());
+        stop = true;
+        failedFrom = n;
+        continue;
       }
       // The objects are matched side by side; what they found is stored, and reported, in
       // their order.

@@ -2,8 +2,9 @@
 
 // The tracking driver: the document's commands 25200..25203 carry every object marked for
 // tracking from frame to frame, reading each frame pair of every image sequence into two work
-// buffers and handing each object to the matching step (objects/match.h). Each frame is read
-// and converted once: the next frame of a step is this frame of the following one. The frame
+// frames and handing each object to the matching step (objects/match.h). Each frame is read
+// once: the next frame of a step is this frame of the following one. A work frame is made from
+// the shown image only where the matching step reads it (objects/workframe.h). The frame
 // pairs of all image sequences are read before any object is matched: a frame that cannot be
 // read in one of them (31076 names it and its file) ends the run without a point at it in any.
 // The objects of a frame pair are matched side by side on worker threads; their points are

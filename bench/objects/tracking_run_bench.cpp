@@ -1,5 +1,7 @@
 // Tracking end to end: ten objects through a 300-frame 1920 x 1080 H.264 video, read through
 // the program's video reader, matched and stored by the tracking driver, beside reading alone.
+// Each tracking iteration also reads the clip alone once, untimed, so the pace of tracking is
+// given as a share of the reader's own pace measured under the same load (x_reader).
 // The clip is a smooth texture moving by whole pixels, so every object's true point is known:
 // each run checks the points of the last frame. It is encoded with x264's own choices (a key
 // frame every 250 frames, its default quality): the step onto frame 251 changes the whole
@@ -8,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -68,6 +71,16 @@ std::string Clip() {
   return path;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Seconds to read every frame of the clip in order, from the first; 0 when a frame does not read.
+double ReadSeconds(FrameSequence& video) {
+  const auto start = Clock::now();
+  for (int f = 1; f <= kFrames; ++f)
+    if (!video.ReadFrame(f, true)) return 0;
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 std::pair<float, float> StartOf(int i) { return {300.0f + 140 * i, 300.0f + 90 * (i % 5)}; }
 
 // A document with the clip and ten objects set on frame 1, the defaults installed.
@@ -125,11 +138,20 @@ void BM_TrackTenObjects1080p(benchmark::State& state, int algorithm) {
     return;
   }
   TrackingHost host;
+  double readSeconds = 0, trackSeconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
+    const double read = ReadSeconds(*setup.video);
+    if (read <= 0) {
+      state.SkipWithError("a frame does not read");
+      return;
+    }
+    readSeconds += read;
     setup.Reset(algorithm);
     state.ResumeTiming();
+    const auto start = Clock::now();
     const int reached = CmTracking(setup.doc, track::kToEnd, host);
+    trackSeconds += std::chrono::duration<double>(Clock::now() - start).count();
     if (reached != kFrames || !setup.messages.shown.empty() ||
         setup.LastFrameError() > kTolerance) {
       state.SkipWithError("the objects were not tracked to the end within the tolerance");
@@ -138,6 +160,11 @@ void BM_TrackTenObjects1080p(benchmark::State& state, int algorithm) {
   }
   state.counters["fps"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * (kFrames - 1), benchmark::Counter::kIsRate);
+  // Frames per second tracking, over frames per second reading alone.
+  const double trackFps = state.iterations() * (kFrames - 1) / trackSeconds;
+  const double readFps = state.iterations() * kFrames / readSeconds;
+  state.counters["reader_fps"] = readFps;
+  state.counters["x_reader"] = trackFps / readFps;
 }
 BENCHMARK_CAPTURE(BM_TrackTenObjects1080p, ssd, algorithm::kSSD)
     ->Unit(benchmark::kMillisecond)
@@ -160,11 +187,10 @@ void BM_ReadClip1080p(benchmark::State& state) {
   }
   Setup setup;
   for (auto _ : state) {
-    for (int f = 1; f <= kFrames; ++f)
-      if (!setup.video->ReadFrame(f, true)) {
-        state.SkipWithError("a frame does not read");
-        return;
-      }
+    if (ReadSeconds(*setup.video) <= 0) {
+      state.SkipWithError("a frame does not read");
+      return;
+    }
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()) * kFrames,
                                              benchmark::Counter::kIsRate);

@@ -8,9 +8,11 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/application.h"
@@ -109,6 +111,7 @@ bool BildView::ShowFrame(int number) {
       frame_.Image().BitCount() != dib->BitCount())
     frame_.SetupImage();
   hasImage_ = frame_.PrepareImage(dib) != nullptr;
+  shownFrame_ = hasImage_ ? number : 0;
   if (fit_) FitToClient();
   viewport()->update();
   return hasImage_;
@@ -129,6 +132,24 @@ void BildView::UpdateImage() {
   if (!hasImage_) return;
   frame_.PrepareImage(&sequence_.FrameBitmap());
   viewport()->update();
+}
+
+double BildView::RefreshInterval() const {
+  // Screens that do not say how often they refresh are taken at 60 Hz.
+  constexpr double kDefaultHz = 60, kMinHz = 24, kMaxHz = 480;
+  const QScreen* display = screen();
+  const double hz = display && display->refreshRate() > 0 ? display->refreshRate() : kDefaultHz;
+  return 1000.0 / std::clamp(hz, kMinHz, kMaxHz);
+}
+
+void BildView::RepaintFrame() {
+  // A change on the frame painted (a point moved, a field typed) is painted at once.
+  if (shownFrame_ != paintedFrame_ && lastPaint_.isValid() &&
+      lastPaint_.nsecsElapsed() < RefreshInterval() * 1e6) {
+    viewport()->update();
+    return;
+  }
+  viewport()->repaint();
 }
 
 int BildView::NotifyDocument(int code, std::intptr_t parameter) {
@@ -153,7 +174,7 @@ bool BildView::event(QEvent* e) {
         return true;
       case vnRepaintFrame:
         if (!hasImage_) ShowFrame(static_cast<int>(m->lParam));
-        viewport()->repaint();
+        RepaintFrame();
         m->result = 1;
         return true;
       case vnPaletteChanged:
@@ -191,7 +212,9 @@ void BildView::PaintFrame(QPainter& painter, const QRect& target) {
 void BildView::FollowDocumentFrame() {
   Document* doc = GetDocument();
   const int current = doc ? doc->CurrentFrame() : 1;
-  if (!hasImage_ || !sequence_.IsCurrentFrame(current)) ShowFrame(current);
+  // The picture is the view's own: a sequence read on meanwhile (a tracking run reads the next
+  // frame before the document shows it) is not read back for a paint.
+  if (!hasImage_ || shownFrame_ != current) ShowFrame(current);
 }
 
 QSize BildView::ScreenSize() const {
@@ -242,7 +265,9 @@ void BildView::PaintScaled(QPainter& painter, QPoint origin, double zx, double z
 }
 
 void BildView::paintEvent(QPaintEvent*) {
+  lastPaint_.start();
   FollowDocumentFrame();
+  paintedFrame_ = shownFrame_;
   QPainter painter(viewport());
   const QRect client = viewport()->rect();
   const int w = sequence_.Width(), h = sequence_.Height();

@@ -7,6 +7,7 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QElapsedTimer>
 
 #include <cstdint>
 
@@ -49,6 +50,12 @@ class BildView : public QAbstractScrollArea,
   int WaitingFor() const { return waitingFor_; }
   // Rebuilds the displayed image from the frame's current pixels and repaints.
   void UpdateImage();
+  // Repaints now; a frame other than the one painted last, less than a refresh of the screen
+  // after that paint, is painted when the event loop runs, once for all the frames shown
+  // meanwhile. Playing and tracking so paint no more often than the screen shows pictures.
+  void RepaintFrame();
+  // The shortest time between two paints of RepaintFrame, milliseconds.
+  double RefreshInterval() const;
   // Paints the shown frame into target (the minimised document paints its picture this way).
   void PaintFrame(QPainter& painter, const QRect& target);
   // The frame with its objects scaled into target: the view's own painting, the preview and the
@@ -139,6 +146,8 @@ class BildView : public QAbstractScrollArea,
   FrameSequence& sequence_;
   Frame frame_;
   bool hasImage_ = false;
+  int shownFrame_ = 0;    // the frame the picture shows, 0 none
+  int paintedFrame_ = 0;  // the frame the last paint showed
   bool fit_ = true;
   double zoomX_ = 1.0;
   double zoomY_ = 1.0;
@@ -149,4 +158,5 @@ class BildView : public QAbstractScrollArea,
   QBasicTimer waitTimer_;
   ViewCaption* caption_ = nullptr;
   bool dragging_ = false;
+  QElapsedTimer lastPaint_;  // since the last paint
 };

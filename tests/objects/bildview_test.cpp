@@ -290,6 +290,30 @@ TEST_F(ViewWindow, ZoomCommandsAndTheFrameShown) {
   EXPECT_EQ(view.DisplayFlags(), 0x42u);
 }
 
+// A paint shows the view's own picture of the document's frame: a sequence that read on meanwhile
+// (a tracking run reads the next frame before the document shows it) is not read back.
+TEST_F(ViewWindow, APaintDoesNotReadBackTheFrameTheSequenceLeft) {
+  ClipVideo* v = Clip();
+  doc.currentFrame = 3;
+  BildView view(*v, nullptr);
+  view.resize(200, 150);
+  view.show();
+  ASSERT_TRUE(waits::WindowExposed(&view));
+  ASSERT_TRUE(view.ShowFrame(3));
+  const std::vector<std::uint8_t> shown(
+      view.DisplayFrame().Image().Bits(),
+      view.DisplayFrame().Image().Bits() + view.DisplayFrame().Image().ImageSize());
+  ASSERT_NE(v->ReadFrame(4, false), nullptr);
+  const int reads = v->reads;
+  view.viewport()->repaint();
+  EXPECT_EQ(v->reads, reads);
+  EXPECT_TRUE(std::equal(shown.begin(), shown.end(), view.DisplayFrame().Image().Bits()));
+  // The document moving on is followed.
+  doc.currentFrame = 4;
+  view.viewport()->repaint();
+  EXPECT_EQ(v->reads, reads + 1);
+}
+
 TEST_F(ViewWindow, FilterDialogRebuildsTheShownFrameAtOnce) {
   ClipVideo* v = Clip();
   v->view = nullptr;

@@ -122,4 +122,54 @@ TEST(DibPaint, ImagesAreUprightInEveryDepth) {
   EXPECT_EQ(target.pixel(3, 3), qRgb(0, 0, 255));
 }
 
+// Painting draws the bitmap's own rows: the image it paints wraps the bits, and every pixel it
+// paints is the one the upright copy painted, unscaled, at the view's zoom steps, fitted to odd
+// sizes and partly outside the target, on the target formats a window's backing store has.
+TEST(DibPaint, PaintsTheUprightCopysPixelsWithoutCopying) {
+  for (int bits : {24, 8}) {
+    CDIB dib;
+    ASSERT_TRUE(dib.Create(97, 61, bits));
+    for (std::size_t i = 0; i < dib.ImageSize(); ++i)
+      dib.Bits()[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
+    if (bits == 8)
+      for (int i = 0; i < 256; ++i)
+        dib.SetColorTableEntry(i, {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+                                   static_cast<std::uint8_t>(i / 2), 0});
+    EXPECT_EQ(DibRows(dib).constBits(), dib.Bits());
+    const QImage upright = DibToQImage(dib);
+    struct Case {
+      QRect destination, source;
+    } cases[] = {
+        {{0, 0, 97, 61}, {0, 0, 97, 61}},      // zoom 1
+        {{-3, -5, 60, 40}, {10, 7, 60, 40}},   // zoom 1, scrolled
+        {{-1, -1, 62, 42}, {20, 10, 31, 21}},  // zoom 2, scrolled
+        {{0, 0, 291, 183}, {0, 0, 97, 61}},    // zoom 3
+        {{0, 0, 80, 60}, {0, 0, 97, 61}},      // fitted, smaller
+        {{0, 0, 57, 33}, {0, 0, 97, 61}},     {{0, 0, 200, 150}, {0, 0, 97, 61}},  // fitted, larger
+        {{0, 0, 49, 31}, {0, 0, 97, 61}},                                          // zoom 0.5
+    };
+    for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << bits << " bits, " << c.destination.width() << " x "
+                                        << c.destination.height() << " format " << format);
+        QImage before(120, 90, format), after(120, 90, format);
+        before.fill(Qt::white);
+        after.fill(Qt::white);
+        {
+          QPainter painter(&before);
+          if (c.destination.size() == c.source.size())
+            painter.drawImage(c.destination.topLeft(), upright, c.source);
+          else
+            painter.drawImage(c.destination, upright, c.source);
+        }
+        {
+          QPainter painter(&after);
+          EXPECT_TRUE(PaintDib(painter, dib, c.destination, c.source, true));
+        }
+        EXPECT_TRUE(before == after);
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -1,0 +1,141 @@
+#include "objects/workframe.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cstdlib>
+#include <new>
+#include <thread>
+
+#include "sequences/dib.h"
+
+namespace {
+
+// The grey value of a pixel, 0.3 R + 0.59 G + 0.11 B + 0.4 truncated, with the products looked
+// up: the same sums as computed one by one.
+const std::array<std::array<double, 256>, 3>& Weighted() {
+  static const auto weighted = [] {
+    std::array<std::array<double, 256>, 3> w{};
+    for (int v = 0; v < 256; ++v) w[0][v] = 0.3 * v, w[1][v] = 0.59 * v, w[2][v] = 0.11 * v;
+    return w;
+  }();
+  return weighted;
+}
+
+}  // namespace
+
+bool WorkFrame::Allocate(int width, int height) {
+  const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
+  const std::size_t tiles = static_cast<std::size_t>((width + kTileWidth - 1) / kTileWidth) *
+                            ((height + kTileHeight - 1) / kTileHeight);
+  pixels_.reset(new (std::nothrow) std::uint8_t[size]);
+  made_.reset(new (std::nothrow) std::atomic<std::uint8_t>[tiles]);
+  capacity_ = pixels_ ? size : 0;
+  tileCapacity_ = made_ ? tiles : 0;
+  number_ = 0;
+  bitmap_ = nullptr;
+  return pixels_ && made_;
+}
+
+void WorkFrame::Attach(const CDIB& bitmap, int number, bool grey, const GammaSettings* gamma) {
+  const int bits = bitmap.BitCount();
+  assert((bits == 8 || bits == 24) && "BitCount == 8 || BitCount == 24");
+  width_ = bitmap.Width();
+  height_ = bitmap.Height();
+  grey_ = bits == 24 && grey;
+  planes_ = bits == 24 && !grey ? 3 : 1;
+  // The shown image corrects every colour through its tables unless all factors are 1.
+  corrected_ =
+      bits == 24 && gamma && !(gamma->red == 1.0 && gamma->green == 1.0 && gamma->blue == 1.0);
+  if (corrected_) {
+    const double f[3] = {gamma->red, gamma->green, gamma->blue};
+    for (int k = 0; k < 3; ++k)
+      for (int c = 0; c < 256; ++c) tables_[k][c] = CorrectComponent(c, f[k], gamma->linear);
+  }
+  tilesX_ = (width_ + kTileWidth - 1) / kTileWidth;
+  tilesY_ = (height_ + kTileHeight - 1) / kTileHeight;
+  const std::size_t tiles = static_cast<std::size_t>(tilesX_) * tilesY_;
+  if (static_cast<std::size_t>(width_) * height_ * 3 > capacity_ || tiles > tileCapacity_) {
+    // A frame larger than the room made: nothing can be read.
+    bitmap_ = nullptr;
+    number_ = 0;
+    return;
+  }
+  for (std::size_t i = 0; i < tiles; ++i) made_[i].store(kMissing, std::memory_order_relaxed);
+  bitmap_ = &bitmap;
+  number_ = number;
+}
+
+match::Image WorkFrame::Image() const {
+  match::Image image;
+  image.count = planes_;
+  image.width = width_;
+  image.height = height_;
+  const std::size_t plane = static_cast<std::size_t>(width_) * height_;
+  for (int k = 0; k < planes_; ++k) image.planes[k] = pixels_.get() + k * plane;
+  image.source = this;
+  return image;
+}
+
+void WorkFrame::Need(int x0, int y0, int width, int height) const {
+  const int tx0 = std::max(0, x0) / kTileWidth, ty0 = std::max(0, y0) / kTileHeight;
+  const int x1 = std::min(width_, x0 + width) - 1, y1 = std::min(height_, y0 + height) - 1;
+  if (x1 < 0 || y1 < 0) return;
+  // Each tile is made by the first thread that claims it, so different tiles are made side by
+  // side. A thread first makes every tile of the rectangle nobody has claimed, then waits for
+  // those others were making.
+  auto visit = [&](auto&& each) {
+    for (int ty = ty0; ty <= y1 / kTileHeight; ++ty)
+      for (int tx = tx0; tx <= x1 / kTileWidth; ++tx)
+        each(tx, ty, made_[static_cast<std::size_t>(ty) * tilesX_ + tx]);
+  };
+  bool othersMaking = false;
+  visit([&](int tx, int ty, std::atomic<std::uint8_t>& state) {
+    std::uint8_t expected = kMissing;
+    if (state.load(std::memory_order_acquire) == kMade) return;
+    if (!state.compare_exchange_strong(expected, kMaking, std::memory_order_acquire)) {
+      othersMaking = true;
+      return;
+    }
+    // Every pixel a step reads is made while the bitmap still holds the frame.
+    if (!bitmap_) std::abort();
+    MakeTile(tx, ty);
+    state.store(kMade, std::memory_order_release);
+  });
+  if (!othersMaking) return;
+  visit([](int, int, std::atomic<std::uint8_t>& state) {
+    while (state.load(std::memory_order_acquire) != kMade) std::this_thread::yield();
+  });
+}
+
+void WorkFrame::MakeTile(int tx, int ty) const {
+  const int x0 = tx * kTileWidth, x1 = std::min(width_, x0 + kTileWidth);
+  const int y0 = ty * kTileHeight, y1 = std::min(height_, y0 + kTileHeight);
+  const std::size_t plane = static_cast<std::size_t>(width_) * height_;
+  const std::size_t rowBytes = bitmap_->RowBytes();
+  const std::uint8_t* bits = bitmap_->Bits();
+  const auto& weighted = Weighted();
+  std::uint8_t* out = pixels_.get();
+  for (int y = y0; y < y1; ++y) {
+    // Image rows count from the top, the bitmap's from the bottom.
+    const std::uint8_t* row = bits + static_cast<std::size_t>(height_ - 1 - y) * rowBytes;
+    const std::size_t at = static_cast<std::size_t>(y) * width_;
+    if (bitmap_->BitCount() == 8) {
+      std::copy(row + x0, row + x1, out + at + x0);
+      continue;
+    }
+    for (int x = x0; x < x1; ++x) {
+      const std::uint8_t* p = row + 3 * x;
+      std::uint8_t b = p[0], g = p[1], r = p[2];
+      if (corrected_) b = tables_[2][b], g = tables_[1][g], r = tables_[0][r];
+      if (grey_) {
+        out[at + x] =
+            static_cast<std::uint8_t>(weighted[0][r] + weighted[1][g] + weighted[2][b] + 0.4);
+      } else {
+        out[at + x] = r;
+        out[plane + at + x] = g;
+        out[2 * plane + at + x] = b;
+      }
+    }
+  }
+}

@@ -1,0 +1,92 @@
+// A tracking work frame against the whole-frame preparation it replaces: the shown image made
+// whole (colour-corrected), split into planes and turned to grey as a whole, for grey, colour and
+// corrected frames, read in rectangles before and after the bitmap moves on.
+
+#include "objects/workframe.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "sequences/dib.h"
+
+namespace {
+
+constexpr int kWidth = 97, kHeight = 61;
+
+CDIB HashedBitmap(int bits, unsigned salt) {
+  CDIB dib;
+  dib.Create(kWidth, kHeight, bits);
+  for (std::size_t i = 0; i < dib.ImageSize(); ++i)
+    dib.Bits()[i] = static_cast<std::uint8_t>(((i + salt) * 2654435761u) >> 11);
+  return dib;
+}
+
+// The planes as the shown image gave them whole: corrected, split and, when asked, turned grey.
+std::vector<std::uint8_t> WholeFrame(const CDIB& source, const GammaSettings& gamma, bool grey) {
+  CDIB shown = source;
+  shown.SetGamma(gamma.red, gamma.green, gamma.blue, gamma.linear);
+  const std::size_t plane = static_cast<std::size_t>(kWidth) * kHeight;
+  std::vector<std::uint8_t> planes(plane * 3);
+  if (shown.BitCount() == 8) {
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        planes[y * kWidth + x] = shown.Bits()[(kHeight - 1 - y) * shown.RowBytes() + x];
+    planes.resize(plane);
+    return planes;
+  }
+  shown.BuildCorrectionTables();
+  shown.ToPlanes(planes.data());
+  if (!grey) return planes;
+  for (std::size_t i = 0; i < plane; ++i)
+    planes[i] = static_cast<std::uint8_t>(0.3 * planes[i] + 0.59 * planes[plane + i] +
+                                          0.11 * planes[2 * plane + i] + 0.4);
+  planes.resize(plane);
+  return planes;
+}
+
+TEST(WorkFrame, GivesThePixelsOfTheWholeFramePreparation) {
+  struct Case {
+    int bits;
+    bool grey;
+    GammaSettings gamma;
+  } cases[] = {
+      {24, true, {}},
+      {24, false, {}},
+      {24, true, {1.4, 0.8, 1.0, false}},
+      {24, false, {1.2, 1.0, 0.6, true}},
+      {8, true, {1.4, 1.4, 1.4, false}},  // palette indices: no correction
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bits << " bits, grey " << c.grey << ", gamma "
+                                    << c.gamma.red << " " << c.gamma.linear);
+    const CDIB first = HashedBitmap(c.bits, 1), second = HashedBitmap(c.bits, 2);
+    CDIB held = first;  // the sequence's bitmap
+    WorkFrame work;
+    ASSERT_TRUE(work.Allocate(kWidth, kHeight));
+    work.Attach(held, 5, c.grey, &c.gamma);
+    EXPECT_EQ(work.Number(), 5);
+    EXPECT_EQ(work.Depth(), c.bits == 24 && !c.grey ? 24 : 8);
+    // A rectangle reaching beyond the frame, made now; the bitmap then moves on.
+    work.Need(-4, 50, 40, 30);
+    work.Detach();
+    held = second;
+    const std::vector<std::uint8_t> expected = WholeFrame(first, c.gamma, c.grey);
+    const match::Image image = work.Image();
+    const std::size_t plane = static_cast<std::size_t>(kWidth) * kHeight;
+    for (int k = 0; k < image.count; ++k)
+      for (int y = 50; y < kHeight; ++y)
+        for (int x = 0; x < 36; ++x)
+          ASSERT_EQ(image.planes[k][y * kWidth + x], expected[k * plane + y * kWidth + x])
+              << k << " " << x << " " << y;
+    // Attached again to the next frame, every pixel is made when asked for.
+    work.Attach(held, 6, c.grey, &c.gamma);
+    work.Need(0, 0, kWidth, kHeight);
+    const std::vector<std::uint8_t> next = WholeFrame(second, c.gamma, c.grey);
+    EXPECT_TRUE(std::equal(next.begin(), next.end(), work.Image().planes[0]));
+  }
+}
+
+}  // namespace
