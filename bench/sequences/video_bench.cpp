@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -607,6 +608,7 @@ double TimeSteps(AviFrameSequence& seq, int from, int by, int steps, LongGroupRu
 // jump into the first group's last frame, then 30 steps back and 30 more; 30 steps forward.
 LongGroupRun MeasureLongGroup(const std::string& path) {
   LongGroupRun run;
+  malloc_trim(0);  // what the parent left free in the allocator is not the reader's
   run.residentBeforeMiB = ResidentKiB() / 1024.0;
   auto t0 = std::chrono::steady_clock::now();
   AviFrameSequence seq(path, nullptr);

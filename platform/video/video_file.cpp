@@ -18,6 +18,7 @@ extern "C" {
 }
 
 #include "platform/video/decode_ahead.h"
+#include "platform/video/picture_cache.h"
 #include "platform/video/picture_shape.h"
 #include "platform/video/video_index.h"
 
@@ -54,6 +55,7 @@ PacketEntry EntryOf(const AVPacket& p) {
   e.size = p.size;
   e.key = (p.flags & AV_PKT_FLAG_KEY) != 0;
   e.corrupt = (p.flags & AV_PKT_FLAG_CORRUPT) != 0;
+  e.discard = (p.flags & AV_PKT_FLAG_DISCARD) != 0;
   return e;
 }
 
@@ -69,7 +71,7 @@ AVCodecContext* OpenDecoder(const AVCodec* codec, const AVStream* st, DecoderUse
     return nullptr;
   }
   if (use != DecoderUse::kPlain) {
-    c->thread_count = 0;
+    c->thread_count = use == DecoderUse::kCounting && getenv("ZC") ? atoi(getenv("ZC")) : 0;
     c->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
   }
   c->pkt_timebase = st->time_base;
@@ -202,8 +204,27 @@ struct VideoFile::State {
   int lastSerial = -1;   // the packet it came from
   bool drained = false;  // end of the stream sent to the decoder
 
+  // Where the run started: pictures from that key frame's on are the sequential decode's.
+  int runKeyFrame = 0;
+  // A picture of the run came out patched: the pictures after it are not kept.
+  bool runPatched = false;
+
   // Reading in order: the following pictures, decoded on a thread of their own.
   DecodeAhead ahead;
+  // Pictures decoded lately, for steps back.
+  PictureCache kept;
+  // The count broke the container's promise, and what was read by it was dropped.
+  bool promiseDropped = false;
+
+  // Forgets what was read by a promise the count has broken: pictures kept under a frame number
+  // that may be another's, and where the decoder stands.
+  void DropBrokenPromise() {
+    if (promiseDropped || !index.PromiseBroken()) return;
+    promiseDropped = true;
+    kept.Clear();
+    ahead.Stop();
+    running = false;
+  }
 
   ~State() {
     ahead.Stop();
@@ -284,8 +305,51 @@ struct VideoFile::State {
     if (onePerPacket) {
       index.DropDamagedTail();
       index.Finish();
+    } else {
+      PromiseFromContainer();
     }
     return promised;
+  }
+
+  // Whether the container can be taken at its word for the pictures a decode from the start
+  // shows: a sample table (MP4, MOV) that stamps every packet with its own time, a codec whose
+  // decoder shows each packet's picture once and in timestamp order, from a first packet it can
+  // start at, and no packet found damaged. Cut files, streams without timestamps and every other
+  // kind of file wait for the count.
+  bool ContainerPlacesPictures() const {
+    const AVCodecID id = Stream()->codecpar->codec_id;
+    if (!std::strstr(format->iformat->name, "mp4") ||
+        (id != AV_CODEC_ID_H264 && id != AV_CODEC_ID_HEVC) || !index.Packet(0).key)
+      return false;
+    for (int serial = 0; serial < index.Packets(); ++serial) {
+      const PacketEntry& p = index.Packet(serial);
+      if (p.pts == kNoTime || p.corrupt) return false;
+    }
+    return true;
+  }
+
+  // The pictures the container promises: the packets it does not mark for discarding, in
+  // timestamp order; decoding may start where it marks a key frame.
+  void PromiseFromContainer() {
+    if (!ContainerPlacesPictures()) return;
+    std::vector<std::pair<std::int64_t, int>> shown;
+    for (int serial = 0; serial < index.Packets(); ++serial)
+      if (!index.Packet(serial).discard) shown.emplace_back(index.Packet(serial).pts, serial);
+    std::sort(shown.begin(), shown.end());
+    const auto sameTime = [](const auto& a, const auto& b) { return a.first == b.first; };
+    if (shown.empty() || std::adjacent_find(shown.begin(), shown.end(), sameTime) != shown.end())
+      return;
+    std::vector<int> frameSerial;
+    std::vector<int> frameOf(index.Packets(), VideoIndex::kUnknown);
+    for (const auto& [pts, serial] : shown) {
+      frameOf[serial] = static_cast<int>(frameSerial.size());
+      frameSerial.push_back(serial);
+    }
+    std::vector<std::pair<int, int>> keys{{0, 0}};
+    for (int serial = 1; serial < index.Packets(); ++serial)
+      if (index.Packet(serial).key && frameOf[serial] != VideoIndex::kUnknown)
+        keys.emplace_back(serial, frameOf[serial]);
+    index.Promise(std::move(frameSerial), std::move(keys));
   }
 
   // Whether the decoder shows a picture for the first frame of a stream counted from its packets
@@ -417,6 +481,15 @@ struct VideoFile::State {
     return packets;
   }
 
+  // Keeps the present picture, frame `shown`, when it lies in the window behind frame `wanted`
+  // that the budget holds and is the picture a decode from the start shows.
+  void KeepPicture(int shown, int wanted) {
+    if (shown < runKeyFrame || runPatched || shown > wanted ||
+        wanted - shown >= kept.Room(*frame) || index.IsPatched(shown))
+      return;
+    kept.Keep(shown, *frame, wanted);
+  }
+
   const AVFrame* PatchedPicture(int frame) const {
     for (const auto& [n, picture] : patchedPictures)
       if (n == frame) return picture.get();
@@ -462,9 +535,10 @@ struct VideoFile::State {
   std::vector<Attempt> AttemptsFor(int key) const {
     std::vector<Attempt> attempts;
     attempts.push_back({key, Place::kTimestamp});
-    if (key > 0) {
+    const int earlier = index.EarlierKey(key);
+    if (earlier != VideoIndex::kUnknown) {
       attempts.push_back({key, Place::kByte});
-      attempts.push_back({key - 1, Place::kTimestamp});
+      attempts.push_back({earlier, Place::kTimestamp});
     }
     attempts.push_back({0, Place::kFileStart});
     attempts.push_back({0, Place::kByteZero});
@@ -478,6 +552,8 @@ struct VideoFile::State {
     running = Position(a);
     started = false;
     startSerial = index.KeySerial(a.key);
+    runKeyFrame = index.KeyFrame(a.key);
+    runPatched = false;
     nextSerial = startSerial;
     unknown = 0;
     lastOut = -1;
@@ -549,7 +625,7 @@ struct VideoFile::State {
     if (f->pts == kNoTime) return VideoIndex::kUnknown;
     const int serial = static_cast<int>(f->pts);
     int frame = serial == lastSerial ? lastOut + 1 : index.FrameOf(serial);
-    if (frame < 0 || frame >= index.Frames() || index.SerialOf(frame) != serial)
+    if (!index.Known(frame) || index.SerialOf(frame) != serial)
       return VideoIndex::kUnknown;
     return frame;
   }
@@ -591,6 +667,7 @@ struct VideoFile::State {
     Step step = ahead.Active() ? ahead.Take(frame) : DecodeNext(frame);
     if (step.kind != Step::kPicture) return step;
     step.frame = FrameOfPicture(frame);
+    runPatched = runPatched || Patched(*frame);
     if (step.frame != VideoIndex::kUnknown) {
       lastOut = step.frame;
       lastSerial = step.serial;
@@ -599,7 +676,9 @@ struct VideoFile::State {
   }
 };
 
-enum class VideoFile::Run { kFound, kMissing, kLost };
+// kUnsure: found, but patched pictures lay on the way while the count has not ended, so whether
+// the frame is patched is not known yet.
+enum class VideoFile::Run { kFound, kMissing, kLost, kUnsure };
 
 VideoFile::VideoFile() = default;
 VideoFile::~VideoFile() = default;
@@ -706,7 +785,24 @@ VideoError VideoFile::Open(const std::string& path, Indexing indexing) {
   info_.headerFrames = st->nb_frames;
   s_ = std::move(s);
   TakeFinishedIndex();
+  if (!FirstPromisedFrameReads()) {
+    Close();
+    return VideoError::kUndecodable;
+  }
   return VideoError::kNone;
+}
+
+bool VideoFile::FirstPromisedFrameReads() {
+  State& s = *s_;
+  if (!s.index.Promised() || s.index.Finished()) return true;
+  VideoPicture first;
+  if (ReadFrame(0, first)) return true;
+  // Not as promised: the count decides.
+  s.index.Promise({}, {});
+  s.kept.Clear();
+  s.running = false;
+  lastRead_ = -1;
+  return s.index.WaitForFrame(0);
 }
 
 double VideoFile::IndexProgress() const {
@@ -718,10 +814,13 @@ double VideoFile::IndexProgress() const {
 bool VideoFile::FrameReady(int index) const {
   if (!s_ || index < 0) return true;
   const VideoIndex& x = s_->index;
-  // Frames of the last group wait for the count's end, patched ones for their pictures.
-  if (!x.Finished()) return index < x.Frames() && x.SerialOf(index) < s_->tailStart;
+  // Frames of the last group wait for the count's end, patched ones for their pictures; promised
+  // frames are read at once.
+  if (!x.Finished()) return x.Known(index) && (x.Promised() || x.SerialOf(index) < s_->tailStart);
   return s_->patchesKept || !x.IsPatched(index);
 }
+
+bool VideoFile::FramesPromised() const { return s_ && s_->index.Promised(); }
 
 bool VideoFile::BackgroundDone() const { return !s_ || (s_->index.Finished() && s_->patchesKept); }
 
@@ -761,6 +860,7 @@ VideoFile::Run VideoFile::DecodeUntil(int index, VideoPicture& picture) {
       s.running = false;
       return step.kind == Step::kLost || !s.started ? Run::kLost : Run::kMissing;
     }
+    if (step.frame != VideoIndex::kUnknown) s.KeepPicture(step.frame, index);
     if (step.frame == VideoIndex::kUnknown || step.frame < index) {
       av_frame_unref(s.frame);
       continue;
@@ -768,6 +868,10 @@ VideoFile::Run VideoFile::DecodeUntil(int index, VideoPicture& picture) {
     if (step.frame > index) {
       av_frame_unref(s.frame);
       return Run::kMissing;
+    }
+    if (s.runPatched && !s.index.Finished()) {
+      av_frame_unref(s.frame);
+      return Run::kUnsure;
     }
     const bool converted = Convert(picture);
     av_frame_unref(s.frame);
@@ -795,16 +899,21 @@ bool VideoFile::ReadFrame(int index, VideoPicture& picture) {
 
 bool VideoFile::ReadExactly(int index, VideoPicture& picture) {
   State& s = *s_;
+  s.DropBrokenPromise();
   if (!s.index.WaitForFrame(index)) return false;
-  // Whether the last group holds patched pictures is known once the count has ended.
-  if (s.index.SerialOf(index) >= s.tailStart) s.index.WaitUntilFinished();
+  // Whether the last group holds patched pictures is known once the count has ended; a promised
+  // frame is read at once, and read again after the count should patched pictures lie on its way.
+  if (s.index.SerialOf(index) >= s.tailStart && !s.index.Promised())
+    s.index.WaitUntilFinished();
   if (s.index.IsPatched(index)) return ReadPatched(index, picture);
+  if (const AVFrame* kept = s.kept.Find(index)) return ShowKept(*kept, picture);
   const int key = s.index.StartKey(index);
   // Decoding on from where the decoder stands is never more work than seeking when the frame lies
   // ahead and no key frame lies in between.
   if (s.running && s.lastOut >= 0 && index > s.lastOut && s.index.KeyFrame(key) <= s.lastOut + 1) {
     const Run run = DecodeUntil(index, picture);
     if (run == Run::kFound) return true;
+    if (run == Run::kUnsure) return ReadAfterCount(index, picture);
   }
   bool missedOnce = false;
   int missedKey = -1;
@@ -815,6 +924,8 @@ bool VideoFile::ReadExactly(int index, VideoPicture& picture) {
     switch (DecodeUntil(index, picture)) {
       case Run::kFound:
         return true;
+      case Run::kUnsure:
+        return ReadAfterCount(index, picture);
       case Run::kMissing:
         // Decoded from a recognised key frame and still not shown: the frame is damaged. One more
         // try from further back, no long search.
@@ -829,6 +940,12 @@ bool VideoFile::ReadExactly(int index, VideoPicture& picture) {
   return false;
 }
 
+bool VideoFile::ReadAfterCount(int index, VideoPicture& picture) {
+  s_->index.WaitUntilFinished();
+  s_->running = false;
+  return ReadExactly(index, picture);
+}
+
 bool VideoFile::ReadPatched(int index, VideoPicture& picture) {
   State& s = *s_;
   s.WaitForPatches();
@@ -840,8 +957,12 @@ bool VideoFile::ReadPatched(int index, VideoPicture& picture) {
     stats_.packetsDecoded += packets;
     kept = s.PatchedPicture(index);
   }
+  return kept && ShowKept(*kept, picture);
+}
+
+bool VideoFile::ShowKept(const AVFrame& kept, VideoPicture& picture) {
   try {
-    if (!kept || !s.Show(*kept, picture)) return false;
+    if (!s_->Show(kept, picture)) return false;
   } catch (const std::bad_alloc&) {
     return false;  // no room for the picture: a frame that cannot be read
   }

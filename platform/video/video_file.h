@@ -38,6 +38,8 @@
 
 #include "platform/video/picture_convert.h"
 
+struct AVFrame;
+
 namespace platform {
 
 enum class VideoError {
@@ -121,6 +123,9 @@ class VideoFile {
   // picture has been decoded from the start. A frame beyond the end is ready once the count has
   // ended (it then fails at once).
   bool FrameReady(int index) const;
+  // Whether the container's index gives the frames the count has not reached yet (an MP4 or MOV
+  // sample table it can be trusted for, not contradicted by the count so far).
+  bool FramesPromised() const;
   // Whether the work beside the reading has ended: the count and, when it found patched
   // pictures (a file cut short), their decode from the start.
   bool BackgroundDone() const;
@@ -157,12 +162,19 @@ class VideoFile {
   enum class Run;
   // Reads frame `index` from where the decoder stands or from a key frame.
   bool ReadExactly(int index, VideoPicture& picture);
+  // Reads the frame once the count has ended (patched pictures lay on its way).
+  bool ReadAfterCount(int index, VideoPicture& picture);
+  // Whether the first frame of a file whose container promises its pictures reads; otherwise
+  // the promise goes and the count shows it.
+  bool FirstPromisedFrameReads();
   // Reads a frame decoded after a picture the decoder patched: from the start of the file.
   bool ReadPatched(int index, VideoPicture& picture);
   // Decodes on until frame `index` comes out and converts it.
   Run DecodeUntil(int index, VideoPicture& picture);
   // Converts the decoder's present picture for the caller.
   bool Convert(VideoPicture& picture);
+  // Converts a picture kept from an earlier decode for the caller.
+  bool ShowKept(const AVFrame& kept, VideoPicture& picture);
 
   void FillInfo();
 
