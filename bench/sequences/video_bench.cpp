@@ -588,6 +588,7 @@ double BareFirstPicture(const std::string& path) {
 struct LongGroupRun {
   double open = 0, jumpLast = 0, forward = 0, back = 0, backOn = 0;
   double residentBeforeMiB = 0, residentOpenMiB = 0, peakMiB = 0;
+  double readerOpenMiB = 0, readerPeakMiB = 0;  // less what the process held before opening
   int frames = 0;
   int read = 0;
   std::pair<int, std::uint64_t> hashes[4 * kSteps + 8];
@@ -652,36 +653,60 @@ bool MeasureInChild(const std::string& path, LongGroupRun& run) {
   return got == sizeof run && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The best of each figure over the runs (a run on a shared machine is only ever slowed by the
+// others); memory the largest.
+void KeepBest(const LongGroupRun& run, LongGroupRun& best) {
+  const auto low = [](double& a, double b) { a = a > 0 ? std::min(a, b) : b; };
+  low(best.open, run.open);
+  low(best.jumpLast, run.jumpLast);
+  low(best.forward, run.forward);
+  low(best.back, run.back);
+  low(best.backOn, run.backOn);
+  best.residentBeforeMiB = std::max(best.residentBeforeMiB, run.residentBeforeMiB);
+  best.residentOpenMiB = std::max(best.residentOpenMiB, run.residentOpenMiB);
+  best.peakMiB = std::max(best.peakMiB, run.peakMiB);
+  best.readerOpenMiB = std::max(best.readerOpenMiB, run.residentOpenMiB - run.residentBeforeMiB);
+  best.readerPeakMiB = std::max(best.readerPeakMiB, run.peakMiB - run.residentBeforeMiB);
+}
+
 void BM_LongGroup(benchmark::State& state) {
   const LongGroupSpec& spec = kLongGroups[state.range(0)];
   const std::string path = LongGroupPath(spec);
   if (path.empty()) return state.SkipWithError("ffmpeg could not make the clip");
-  LongGroupRun run;
+  std::vector<LongGroupRun> runs;
+  LongGroupRun best;
   double bare = 1e9;
   for (auto _ : state) {
-    // FFmpeg after the reader: what it leaves in the allocator would count as the reader's.
-    if (!MeasureInChild(path, run) || run.frames != kLongGroupFrames)
+    runs.emplace_back();
+    if (!MeasureInChild(path, runs.back()) || runs.back().frames != kLongGroupFrames)
       return state.SkipWithError("open failed or wrong frame count");
-    bare = std::min(bare, BareFirstPicture(path));
+    KeepBest(runs.back(), best);
   }
+  // FFmpeg after the reader: what it leaves in the allocator would count as the reader's.
+  for (std::size_t k = 0; k < runs.size(); ++k) bare = std::min(bare, BareFirstPicture(path));
   const std::vector<std::uint64_t> reference = BareDecode(path);
   if (static_cast<int>(reference.size()) != kLongGroupFrames)
     return state.SkipWithError("the bare loop lost frames");
-  for (int k = 0; k < run.read; ++k) {
-    if (run.hashes[k].second != reference[run.hashes[k].first - 1])
-      return state.SkipWithError(("frame " + std::to_string(run.hashes[k].first) +
-                                  " differs from the bare loop's picture")
-                                     .c_str());
+  for (const LongGroupRun& run : runs) {
+    for (int k = 0; k < run.read; ++k) {
+      if (run.hashes[k].second != reference[run.hashes[k].first - 1])
+        return state.SkipWithError(("frame " + std::to_string(run.hashes[k].first) +
+                                    " differs from the bare loop's picture")
+                                       .c_str());
+    }
   }
-  state.counters["open_s"] = run.open;
-  state.counters["open_to_ffmpeg_first"] = run.open / bare;
-  state.counters["jump_last_steps"] = run.jumpLast / run.forward;
-  state.counters["back_steps"] = run.back / run.forward;
-  state.counters["back_on_steps"] = run.backOn / run.forward;
-  state.counters["forward_ms"] = run.forward * 1000.0;
-  state.counters["rss_before_mib"] = run.residentBeforeMiB;
-  state.counters["rss_open_mib"] = run.residentOpenMiB;
-  state.counters["rss_peak_mib"] = run.peakMiB;
+  state.counters["open_s"] = best.open;
+  state.counters["open_to_ffmpeg_first"] = best.open / bare;
+  state.counters["jump_last_steps"] = best.jumpLast / best.forward;
+  state.counters["back_steps"] = best.back / best.forward;
+  state.counters["back_on_steps"] = best.backOn / best.forward;
+  state.counters["forward_ms"] = best.forward * 1000.0;
+  state.counters["rss_before_mib"] = best.residentBeforeMiB;
+  state.counters["rss_open_mib"] = best.residentOpenMiB;
+  state.counters["rss_peak_mib"] = best.peakMiB;
+  // What the process held before opening (inherited from the benchmark's own process) aside.
+  state.counters["reader_open_mib"] = best.readerOpenMiB;
+  state.counters["reader_peak_mib"] = best.readerPeakMiB;
   state.counters["nproc"] = std::thread::hardware_concurrency();
   double load = 0;
   std::ifstream("/proc/loadavg") >> load;
@@ -705,6 +730,6 @@ BENCHMARK(BM_MemoryWhileReading)->DenseRange(0, 3)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_LongClip)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OpenRecording)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CutTail)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_LongGroup)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LongGroup)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

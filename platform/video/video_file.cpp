@@ -60,9 +60,13 @@ PacketEntry EntryOf(const AVPacket& p) {
 }
 
 // What a decoder is opened for. kReading and kCounting decode on every thread, kCounting leaving
-// out the pixel work that does not decide which pictures are shown; kPlain is the library's
-// default, one thread, so the pictures it patches come out the same on every run.
-enum class DecoderUse { kReading, kCounting, kPlain };
+// out the pixel work that does not decide which pictures are shown; kConfirming counts on a few
+// threads, beside reading that does not wait for it; kPlain is the library's default, one
+// thread, so the pictures it patches come out the same on every run.
+enum class DecoderUse { kReading, kCounting, kConfirming, kPlain };
+
+// Threads of a count that only confirms: each holds pictures of its own (48 MB at 4K).
+constexpr int kConfirmingThreads = 2;
 
 AVCodecContext* OpenDecoder(const AVCodec* codec, const AVStream* st, DecoderUse use) {
   AVCodecContext* c = avcodec_alloc_context3(codec);
@@ -71,11 +75,11 @@ AVCodecContext* OpenDecoder(const AVCodec* codec, const AVStream* st, DecoderUse
     return nullptr;
   }
   if (use != DecoderUse::kPlain) {
-    c->thread_count = use == DecoderUse::kCounting && getenv("ZC") ? atoi(getenv("ZC")) : 0;
+    c->thread_count = use == DecoderUse::kConfirming ? kConfirmingThreads : 0;
     c->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
   }
   c->pkt_timebase = st->time_base;
-  if (use == DecoderUse::kCounting) {
+  if (use == DecoderUse::kCounting || use == DecoderUse::kConfirming) {
     c->skip_idct = AVDISCARD_ALL;
     c->skip_loop_filter = AVDISCARD_ALL;
   }
@@ -127,14 +131,15 @@ struct CountingInput {
   }
 
   // Opens `path` as the reader opened it: the same stream number holds the same codec.
-  bool Open(const std::string& path, int stream, const AVCodec* codec, bool counting) {
+  bool Open(const std::string& path, int stream, const AVCodec* codec, bool counting,
+            DecoderUse counterUse = DecoderUse::kCounting) {
     if (!packet || !frame || avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0 ||
         avformat_find_stream_info(format, nullptr) < 0 ||
         stream >= static_cast<int>(format->nb_streams) ||
         format->streams[stream]->codecpar->codec_id != codec->id)
       return false;
     const AVStream* st = format->streams[stream];
-    if (counting && !(counter = OpenDecoder(codec, st, DecoderUse::kCounting))) return false;
+    if (counting && !(counter = OpenDecoder(codec, st, counterUse))) return false;
     plain = OpenDecoder(codec, st, DecoderUse::kPlain);
     return plain != nullptr;
   }
@@ -208,6 +213,10 @@ struct VideoFile::State {
   int runKeyFrame = 0;
   // A picture of the run came out patched: the pictures after it are not kept.
   bool runPatched = false;
+  // Packets of frames before this one that no other picture refers to are not decoded (-1: all
+  // are). Set by the reader before a run only while nothing decodes ahead.
+  int skipBefore = -1;
+  std::size_t pictureBytes = 0;  // of the last picture decoded
 
   // Reading in order: the following pictures, decoded on a thread of their own.
   DecodeAhead ahead;
@@ -374,7 +383,8 @@ struct VideoFile::State {
   // the count where it differs.
   void CountPictures(const std::string& path, const AVCodec* codec) {
     CountingInput in;
-    if (in.Open(path, stream, codec, true)) {
+    const DecoderUse use = index.Promised() ? DecoderUse::kConfirming : DecoderUse::kCounting;
+    if (in.Open(path, stream, codec, true, use)) {
       int serial = 0;
       while (!stopCounting &&
              in.NextPacket(stream, index, serial) == CountingInput::Next::kPacket) {
@@ -490,6 +500,12 @@ struct VideoFile::State {
     kept.Keep(shown, *frame, wanted);
   }
 
+  // The first frame of the window kept behind frame `wanted`.
+  int WindowStart(int wanted) const {
+    const std::size_t room = pictureBytes ? kept.Budget() / pictureBytes : 0;
+    return wanted - static_cast<int>(std::min<std::size_t>(room, wanted)) + 1;
+  }
+
   const AVFrame* PatchedPicture(int frame) const {
     for (const auto& [n, picture] : patchedPictures)
       if (n == frame) return picture.get();
@@ -551,6 +567,7 @@ struct VideoFile::State {
     avcodec_flush_buffers(decoder);
     running = Position(a);
     started = false;
+    skipBefore = -1;
     startSerial = index.KeySerial(a.key);
     runKeyFrame = index.KeyFrame(a.key);
     runPatched = false;
@@ -612,6 +629,11 @@ struct VideoFile::State {
           std::memcpy(side, palette.data(), palette.size());
       }
       started = true;
+      // Pictures before the ones kept are decoded only as far as the others need them.
+      const int shows = index.FrameOf(nextSerial);
+      decoder->skip_frame = shows != VideoIndex::kUnknown && shows < skipBefore
+                                ? AVDISCARD_NONREF
+                                : AVDISCARD_DEFAULT;
       packet->pts = packet->dts = nextSerial++;
       // A damaged packet is left out by the decoder; the pictures after it may still decode.
       avcodec_send_packet(decoder, packet);
@@ -663,11 +685,15 @@ struct VideoFile::State {
   // The next step of the run, its picture in `frame`. Reading in order, the following pictures
   // are decoded ahead (until the next seek); otherwise each is decoded when it is wanted.
   Step Take(bool inOrder) {
-    if (inOrder && !ahead.Active()) ahead.Start([this](AVFrame* into) { return DecodeNext(into); });
+    if (inOrder && !ahead.Active()) {
+      skipBefore = -1;
+      ahead.Start([this](AVFrame* into) { return DecodeNext(into); });
+    }
     Step step = ahead.Active() ? ahead.Take(frame) : DecodeNext(frame);
     if (step.kind != Step::kPicture) return step;
     step.frame = FrameOfPicture(frame);
     runPatched = runPatched || Patched(*frame);
+    pictureBytes = PictureBytes(*frame);
     if (step.frame != VideoIndex::kUnknown) {
       lastOut = step.frame;
       lastSerial = step.serial;
@@ -910,23 +936,35 @@ bool VideoFile::ReadExactly(int index, VideoPicture& picture) {
   const int key = s.index.StartKey(index);
   // Decoding on from where the decoder stands is never more work than seeking when the frame lies
   // ahead and no key frame lies in between.
+  const int skipBefore = inOrder_ ? -1 : s.WindowStart(index);
   if (s.running && s.lastOut >= 0 && index > s.lastOut && s.index.KeyFrame(key) <= s.lastOut + 1) {
+    if (!s.ahead.Active()) s.skipBefore = skipBefore;
     const Run run = DecodeUntil(index, picture);
     if (run == Run::kFound) return true;
     if (run == Run::kUnsure) return ReadAfterCount(index, picture);
   }
   bool missedOnce = false;
   int missedKey = -1;
-  for (const Attempt& a : s.AttemptsFor(key)) {
+  bool skipping = skipBefore >= 0;
+  const std::vector<Attempt> attempts = s.AttemptsFor(key);
+  for (std::size_t i = 0; i < attempts.size(); ++i) {
+    const Attempt& a = attempts[i];
     if (a.key == missedKey) continue;
     ++stats_.seeks;
     if (!s.Begin(a)) continue;
+    s.skipBefore = skipping ? skipBefore : -1;
     switch (DecodeUntil(index, picture)) {
       case Run::kFound:
         return true;
       case Run::kUnsure:
         return ReadAfterCount(index, picture);
       case Run::kMissing:
+        // A decoder may show its pictures otherwise when some are left out: once more in full.
+        if (skipping) {
+          skipping = false;
+          --i;
+          break;
+        }
         // Decoded from a recognised key frame and still not shown: the frame is damaged. One more
         // try from further back, no long search.
         if (missedOnce) return false;
