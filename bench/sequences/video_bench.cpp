@@ -526,11 +526,10 @@ std::string LongGroupPath(const LongGroupSpec& spec) {
       dir / (std::string(spec.name) + "_" + std::to_string(kLongGroupFrames) + ".mp4");
   if (std::filesystem::exists(path)) return path.string();
   const auto part = dir / (std::string(spec.name) + ".part.mp4");
-  const std::string cmd = std::string("ffmpeg -nostdin -y -loglevel error -f lavfi -i testsrc2=size=") +
-                          spec.size + ":rate=" + std::to_string(spec.rate) + " -frames:v " +
-                          std::to_string(kLongGroupFrames) +
-                          " -c:v libx264 -preset veryfast -g 250 -bf 3 -pix_fmt yuv420p '" +
-                          part.string() + "'";
+  const std::string cmd =
+      std::string("ffmpeg -nostdin -y -loglevel error -f lavfi -i testsrc2=size=") + spec.size +
+      ":rate=" + std::to_string(spec.rate) + " -frames:v " + std::to_string(kLongGroupFrames) +
+      " -c:v libx264 -preset veryfast -g 250 -bf 3 -pix_fmt yuv420p '" + part.string() + "'";
   if (std::system(cmd.c_str()) != 0) return {};
   std::filesystem::rename(part, path);
   return path.string();
@@ -564,10 +563,9 @@ double BareFirstPicture(const std::string& path) {
   }
   double seconds = -1;
   if (shown) {
-    SwsContext* sws =
-        sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                       frame->width, frame->height, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr,
-                       nullptr, nullptr);
+    SwsContext* sws = sws_getContext(
+        frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), frame->width,
+        frame->height, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
     const int stride = ((frame->width * 24 + 31) / 32) * 4;
     std::vector<std::uint8_t> out(static_cast<std::size_t>(stride) * frame->height);
     std::uint8_t* dst[4] = {out.data()};

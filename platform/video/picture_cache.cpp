@@ -54,9 +54,13 @@ bool PictureCache::Keep(int frame, const AVFrame& picture, int near) {
 
 void PictureCache::Trim(int near) {
   while (bytes_ > budget_ && !kept_.empty()) {
-    auto farthest = std::max_element(kept_.begin(), kept_.end(), [near](const auto& a, const auto& b) {
-      return std::abs(a.frame - near) < std::abs(b.frame - near);
-    });
+    // Pictures ahead first, the farthest first; then those farthest behind.
+    const auto order = [near](const Entry& e) {
+      return std::make_pair(e.frame > near, std::abs(e.frame - near));
+    };
+    auto farthest =
+        std::max_element(kept_.begin(), kept_.end(),
+                         [&](const Entry& a, const Entry& b) { return order(a) < order(b); });
     bytes_ -= farthest->bytes;
     kept_.erase(farthest);
   }

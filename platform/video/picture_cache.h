@@ -4,7 +4,9 @@
 // half the bytes of the converted rows), by frame number and within a stated budget of bytes. A
 // step back to a kept frame is then a conversion, no decoding: the reader keeps the pictures
 // just behind the frame it reads, those it read in order and those it decoded on its way to a
-// frame. Over budget, the pictures farthest from the frame read last go first.
+// frame. Over budget, the pictures ahead of the frame read go first (a reader that stepped back
+// to a frame by decoding up to it reaches them again by decoding on), the farthest first; then
+// the pictures farthest behind it.
 
 #include <cstddef>
 #include <memory>
@@ -37,7 +39,7 @@ class PictureCache {
   // The picture kept for `frame`, null when none.
   const AVFrame* Find(int frame) const;
   // Keeps a reference to `picture` as `frame` (a frame kept already stays as it is), then drops
-  // the pictures farthest from `near` while over budget; false when it could not be kept.
+  // pictures, ahead of `near` first, while over budget; false when it could not be kept.
   bool Keep(int frame, const AVFrame& picture, int near);
   void Clear();
 

@@ -500,9 +500,11 @@ struct VideoFile::State {
     kept.Keep(shown, *frame, wanted);
   }
 
-  // The first frame of the window kept behind frame `wanted`.
+  // The first frame of the window kept behind frame `wanted`; -1 before the size of a picture is
+  // known.
   int WindowStart(int wanted) const {
-    const std::size_t room = pictureBytes ? kept.Budget() / pictureBytes : 0;
+    if (pictureBytes == 0) return -1;
+    const std::size_t room = kept.Budget() / pictureBytes;
     return wanted - static_cast<int>(std::min<std::size_t>(room, wanted)) + 1;
   }
 
@@ -631,9 +633,8 @@ struct VideoFile::State {
       started = true;
       // Pictures before the ones kept are decoded only as far as the others need them.
       const int shows = index.FrameOf(nextSerial);
-      decoder->skip_frame = shows != VideoIndex::kUnknown && shows < skipBefore
-                                ? AVDISCARD_NONREF
-                                : AVDISCARD_DEFAULT;
+      decoder->skip_frame = shows != VideoIndex::kUnknown && shows < skipBefore ? AVDISCARD_NONREF
+                                                                                : AVDISCARD_DEFAULT;
       packet->pts = packet->dts = nextSerial++;
       // A damaged packet is left out by the decoder; the pictures after it may still decode.
       avcodec_send_packet(decoder, packet);
@@ -647,8 +648,7 @@ struct VideoFile::State {
     if (f->pts == kNoTime) return VideoIndex::kUnknown;
     const int serial = static_cast<int>(f->pts);
     int frame = serial == lastSerial ? lastOut + 1 : index.FrameOf(serial);
-    if (!index.Known(frame) || index.SerialOf(frame) != serial)
-      return VideoIndex::kUnknown;
+    if (!index.Known(frame) || index.SerialOf(frame) != serial) return VideoIndex::kUnknown;
     return frame;
   }
 
@@ -734,6 +734,7 @@ VideoError VideoFile::Open(const std::string& path, Indexing indexing) {
   auto s = std::make_unique<State>();
 
   s->path = path;
+  s->kept.SetBudget(pictureBudget_);
   int ret = avformat_open_input(&s->format, path.c_str(), nullptr, nullptr);
   if (ret < 0) {
     if (ret == AVERROR_INVALIDDATA) {
@@ -846,6 +847,13 @@ bool VideoFile::FrameReady(int index) const {
   return s_->patchesKept || !x.IsPatched(index);
 }
 
+void VideoFile::SetPictureBudget(std::size_t bytes) {
+  pictureBudget_ = bytes;
+  if (s_) s_->kept.SetBudget(bytes);
+}
+
+int VideoFile::PicturesKept() const { return s_ ? s_->kept.Size() : 0; }
+
 bool VideoFile::FramesPromised() const { return s_ && s_->index.Promised(); }
 
 bool VideoFile::BackgroundDone() const { return !s_ || (s_->index.Finished() && s_->patchesKept); }
@@ -929,8 +937,7 @@ bool VideoFile::ReadExactly(int index, VideoPicture& picture) {
   if (!s.index.WaitForFrame(index)) return false;
   // Whether the last group holds patched pictures is known once the count has ended; a promised
   // frame is read at once, and read again after the count should patched pictures lie on its way.
-  if (s.index.SerialOf(index) >= s.tailStart && !s.index.Promised())
-    s.index.WaitUntilFinished();
+  if (s.index.SerialOf(index) >= s.tailStart && !s.index.Promised()) s.index.WaitUntilFinished();
   if (s.index.IsPatched(index)) return ReadPatched(index, picture);
   if (const AVFrame* kept = s.kept.Find(index)) return ShowKept(*kept, picture);
   const int key = s.index.StartKey(index);

@@ -23,9 +23,23 @@
 // file on one thread, in every order (see IsPatched). That decode runs beside the reading once the
 // count has found such pictures, and keeps them for the reads.
 //
+// MP4 and MOV files of H.264 and HEVC whose sample table stamps every packet, none damaged, are
+// read before the count reaches a frame: the container's order of timestamps promises which
+// packet each frame comes from and where decoding may start, so a jump goes straight to the
+// frame's group. The count still runs, on two threads, and confirms the promise frame by frame;
+// where it finds otherwise the promise goes, and what was kept by it. A promised frame whose
+// decode met patched pictures is read again once the count has ended. Every other file (cut
+// files, streams without timestamps, other containers) waits for the count, as above.
+//
 // Reading frame after frame, the following pictures are decoded ahead on a thread of the reader's
 // own while the caller's thread converts (see decode_ahead.h): decoding overlaps the conversion.
 // A seek, or closing, stops it.
+//
+// The pictures just behind the frame read are kept as the decoder gave them, within a budget of
+// bytes (see picture_cache.h): those read in order, and those decoded on the way to a frame
+// reached by a seek. A step back to one of them converts it and decodes nothing; a step back
+// beyond them decodes from the key frame once and keeps the pictures behind anew. On the way,
+// pictures before those kept are decoded only as far as other pictures refer to them.
 //
 // Frames come out as 24-bit blue-green-red rows, or as 8-bit indices with a 256-entry colour table
 // for palette videos and grey videos (see picture_convert.h); upright and all of the first
@@ -36,6 +50,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/video/picture_cache.h"
 #include "platform/video/picture_convert.h"
 
 struct AVFrame;
@@ -154,6 +169,11 @@ class VideoFile {
   // The number of bytes the index takes.
   std::size_t IndexBytes() const;
 
+  // The bytes of decoded pictures kept for steps back (see PictureCache::kDefaultBudget).
+  void SetPictureBudget(std::size_t bytes);
+  // Pictures kept for steps back.
+  int PicturesKept() const;
+
   const VideoStats& Stats() const { return stats_; }
   void ResetStats() { stats_ = {}; }
 
@@ -185,6 +205,7 @@ class VideoFile {
   VideoStreamInfo info_;
   bool indexTaken_ = false;
   int countHold_ = -1;
+  std::size_t pictureBudget_ = PictureCache::kDefaultBudget;
   VideoStats stats_;
 };
 

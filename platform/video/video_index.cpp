@@ -143,8 +143,8 @@ bool VideoIndex::Finished() const {
 
 bool VideoIndex::WaitForFrame(int frame) const {
   std::unique_lock<std::mutex> lock(guard_.mutex);
-  guard_.grown.wait(
-      lock, [&] { return finished_ || frame < FramesLocked() || PromisedLocked(frame); });
+  guard_.grown.wait(lock,
+                    [&] { return finished_ || frame < FramesLocked() || PromisedLocked(frame); });
   return frame < FramesLocked() || PromisedLocked(frame);
 }
 
