@@ -17,6 +17,7 @@
 // 1080p at 240 frames/s): the first picture against FFmpeg's own, the last frame read right after
 // opening, runs of 30 steps back against 30 steps forward, and resident memory after opening and
 // at its peak, each in a process of its own; every frame read is checked against the bare loop's.
+// Run it alone (--benchmark_filter=BM_LongGroup) for the memory figures.
 
 #include <benchmark/benchmark.h>
 
@@ -26,9 +27,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include <malloc.h>
@@ -589,7 +592,10 @@ struct LongGroupRun {
   double readerOpenMiB = 0, readerPeakMiB = 0;  // less what the process held before opening
   int frames = 0;
   int read = 0;
-  std::pair<int, std::uint64_t> hashes[4 * kSteps + 8];
+  struct Read {
+    int frame;
+    std::uint64_t hash;
+  } hashes[4 * kSteps + 8];
 };
 
 // Times `steps` reads from `from` on, `by` apart; records every picture read.
@@ -626,30 +632,43 @@ LongGroupRun MeasureLongGroup(const std::string& path) {
   return run;
 }
 
-// Runs the measurement in a child process, so that resident memory is the reader's alone.
-bool MeasureInChild(const std::string& path, LongGroupRun& run) {
+// Runs `measure` in a child process and hands back what it filled in (plain data): resident
+// memory is then the measured work's alone, and the benchmark's own process never grows by what
+// FFmpeg's allocations leave behind (a child forked from a large process pays for copying its
+// pages on first write).
+template <typename Result, typename Measure>
+bool InChild(Result& result, Measure measure) {
+  static_assert(std::is_trivially_copyable_v<Result>);
   int fds[2];
   if (pipe(fds) != 0) return false;
   const pid_t child = fork();
   if (child == 0) {
     close(fds[0]);
-    const LongGroupRun measured = MeasureLongGroup(path);
-    const ssize_t written = write(fds[1], &measured, sizeof measured);
-    _exit(written == static_cast<ssize_t>(sizeof measured) ? 0 : 1);
+    auto measured = std::make_unique<Result>();
+    measure(*measured);
+    const ssize_t written = write(fds[1], measured.get(), sizeof(Result));
+    _exit(written == static_cast<ssize_t>(sizeof(Result)) ? 0 : 1);
   }
   close(fds[1]);
   std::size_t got = 0;
-  auto* bytes = reinterpret_cast<char*>(&run);
-  while (got < sizeof run) {
-    const ssize_t n = read(fds[0], bytes + got, sizeof run - got);
+  auto* bytes = reinterpret_cast<char*>(&result);
+  while (got < sizeof(Result)) {
+    const ssize_t n = read(fds[0], bytes + got, sizeof(Result) - got);
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);
   }
   close(fds[0]);
   int status = 0;
   waitpid(child, &status, 0);
-  return got == sizeof run && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return got == sizeof(Result) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+// The bare loop's hashes of every frame, and FFmpeg's first picture, each made in a child.
+struct BareLongGroup {
+  int frames = 0;
+  std::uint64_t hashes[kLongGroupFrames];
+  double firstPicture = 0;
+};
 
 // The best of each figure over the runs (a run on a shared machine is only ever slowed by the
 // others); memory the largest.
@@ -676,19 +695,27 @@ void BM_LongGroup(benchmark::State& state) {
   double bare = 1e9;
   for (auto _ : state) {
     runs.emplace_back();
-    if (!MeasureInChild(path, runs.back()) || runs.back().frames != kLongGroupFrames)
+    const auto measure = [&](LongGroupRun& run) { run = MeasureLongGroup(path); };
+    if (!InChild(runs.back(), measure) || runs.back().frames != kLongGroupFrames)
       return state.SkipWithError("open failed or wrong frame count");
     KeepBest(runs.back(), best);
+    BareLongGroup first;
+    if (!InChild(first, [&](BareLongGroup& b) { b.firstPicture = BareFirstPicture(path); }))
+      return state.SkipWithError("FFmpeg showed no first picture");
+    bare = std::min(bare, first.firstPicture);
   }
-  // FFmpeg after the reader: what it leaves in the allocator would count as the reader's.
-  for (std::size_t k = 0; k < runs.size(); ++k) bare = std::min(bare, BareFirstPicture(path));
-  const std::vector<std::uint64_t> reference = BareDecode(path);
-  if (static_cast<int>(reference.size()) != kLongGroupFrames)
+  BareLongGroup reference;
+  const auto decode = [&](BareLongGroup& b) {
+    const std::vector<std::uint64_t> hashes = BareDecode(path);
+    b.frames = static_cast<int>(hashes.size());
+    std::copy_n(hashes.begin(), std::min(b.frames, kLongGroupFrames), b.hashes);
+  };
+  if (!InChild(reference, decode) || reference.frames != kLongGroupFrames)
     return state.SkipWithError("the bare loop lost frames");
   for (const LongGroupRun& run : runs) {
     for (int k = 0; k < run.read; ++k) {
-      if (run.hashes[k].second != reference[run.hashes[k].first - 1])
-        return state.SkipWithError(("frame " + std::to_string(run.hashes[k].first) +
+      if (run.hashes[k].hash != reference.hashes[run.hashes[k].frame - 1])
+        return state.SkipWithError(("frame " + std::to_string(run.hashes[k].frame) +
                                     " differs from the bare loop's picture")
                                        .c_str());
     }
