@@ -134,20 +134,42 @@ void UseFramesColour(SwsContext* sws, const AVFrame* frame) {
                            sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
 }
 
+// FFmpeg alone, as a bare loop opens a clip: the file, its video stream and a decoder on every
+// thread (`dec` null when any of it failed).
+struct BareInput {
+  AVFormatContext* fmt = nullptr;
+  AVCodecContext* dec = nullptr;
+  int stream = -1;
+
+  explicit BareInput(const std::string& path) {
+    if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0) return;
+    avformat_find_stream_info(fmt, nullptr);
+    stream = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (stream < 0) return;
+    const AVCodec* codec = avcodec_find_decoder(fmt->streams[stream]->codecpar->codec_id);
+    dec = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(dec, fmt->streams[stream]->codecpar);
+    dec->thread_count = 0;
+    dec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    if (avcodec_open2(dec, codec, nullptr) < 0) avcodec_free_context(&dec);
+  }
+  ~BareInput() {
+    avcodec_free_context(&dec);
+    avformat_close_input(&fmt);
+  }
+  BareInput(const BareInput&) = delete;
+  BareInput& operator=(const BareInput&) = delete;
+};
+
 // Decodes the whole clip with FFmpeg alone, converting every frame to BGR24 bilinear with its own
 // matrix and range; returns each picture's hash.
 std::vector<std::uint64_t> BareDecode(const std::string& path) {
   std::vector<std::uint64_t> hashes;
-  AVFormatContext* fmt = nullptr;
-  if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0) return hashes;
-  avformat_find_stream_info(fmt, nullptr);
-  int stream = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-  const AVCodec* codec = avcodec_find_decoder(fmt->streams[stream]->codecpar->codec_id);
-  AVCodecContext* dec = avcodec_alloc_context3(codec);
-  avcodec_parameters_to_context(dec, fmt->streams[stream]->codecpar);
-  dec->thread_count = 0;
-  dec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-  avcodec_open2(dec, codec, nullptr);
+  BareInput in(path);
+  if (!in.dec) return hashes;
+  AVFormatContext* fmt = in.fmt;
+  AVCodecContext* dec = in.dec;
+  const int stream = in.stream;
   AVPacket* pkt = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
   SwsContext* sws = nullptr;
@@ -179,8 +201,6 @@ std::vector<std::uint64_t> BareDecode(const std::string& path) {
   sws_freeContext(sws);
   av_frame_free(&frame);
   av_packet_free(&pkt);
-  avcodec_free_context(&dec);
-  avformat_close_input(&fmt);
   return hashes;
 }
 
@@ -542,20 +562,14 @@ std::string LongGroupPath(const LongGroupSpec& spec) {
 // converting it to BGR24.
 double BareFirstPicture(const std::string& path) {
   const auto t0 = std::chrono::steady_clock::now();
-  AVFormatContext* fmt = nullptr;
-  if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0) return -1;
-  avformat_find_stream_info(fmt, nullptr);
-  const int stream = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-  const AVCodec* codec = avcodec_find_decoder(fmt->streams[stream]->codecpar->codec_id);
-  AVCodecContext* dec = avcodec_alloc_context3(codec);
-  avcodec_parameters_to_context(dec, fmt->streams[stream]->codecpar);
-  dec->thread_count = 0;
-  dec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-  avcodec_open2(dec, codec, nullptr);
+  BareInput in(path);
+  if (!in.dec) return -1;
+  AVCodecContext* dec = in.dec;
+  const int stream = in.stream;
   AVPacket* pkt = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
   bool shown = false;
-  while (!shown && av_read_frame(fmt, pkt) >= 0) {
+  while (!shown && av_read_frame(in.fmt, pkt) >= 0) {
     if (pkt->stream_index == stream) avcodec_send_packet(dec, pkt);
     av_packet_unref(pkt);
     shown = avcodec_receive_frame(dec, frame) == 0;
@@ -579,8 +593,6 @@ double BareFirstPicture(const std::string& path) {
   }
   av_frame_free(&frame);
   av_packet_free(&pkt);
-  avcodec_free_context(&dec);
-  avformat_close_input(&fmt);
   return seconds;
 }
 

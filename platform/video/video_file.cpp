@@ -702,8 +702,8 @@ struct VideoFile::State {
   }
 };
 
-// kUnsure: found, but patched pictures lay on the way while the count has not ended, so whether
-// the frame is patched is not known yet.
+// kUnsure: found by the container's promise, but patched pictures lay on the way while the count
+// has not ended, so whether the frame is patched is not known yet.
 enum class VideoFile::Run { kFound, kMissing, kLost, kUnsure };
 
 VideoFile::VideoFile() = default;
@@ -903,7 +903,7 @@ VideoFile::Run VideoFile::DecodeUntil(int index, VideoPicture& picture) {
       av_frame_unref(s.frame);
       return Run::kMissing;
     }
-    if (s.runPatched && !s.index.Finished()) {
+    if (s.runPatched && s.index.Promised() && !s.index.Finished()) {
       av_frame_unref(s.frame);
       return Run::kUnsure;
     }
