@@ -328,7 +328,8 @@ struct VideoFile::State {
   bool ContainerPlacesPictures() const {
     const AVCodecID id = Stream()->codecpar->codec_id;
     if (!std::strstr(format->iformat->name, "mp4") ||
-        (id != AV_CODEC_ID_H264 && id != AV_CODEC_ID_HEVC) || !index.Packet(0).key)
+        (id != AV_CODEC_ID_H264 && id != AV_CODEC_ID_HEVC) || index.Packets() == 0 ||
+        !index.Packet(0).key)
       return false;
     for (int serial = 0; serial < index.Packets(); ++serial) {
       const PacketEntry& p = index.Packet(serial);
