@@ -382,9 +382,8 @@ struct VideoFile::State {
   // The count of pictures, on its own thread: decodes every packet once more and adds the
   // pictures the decoder shows to the index. A file that reads differently the second time ends
   // the count where it differs.
-  void CountPictures(const std::string& path, const AVCodec* codec) {
+  void CountPictures(const std::string& path, const AVCodec* codec, DecoderUse use) {
     CountingInput in;
-    const DecoderUse use = index.Promised() ? DecoderUse::kConfirming : DecoderUse::kCounting;
     if (in.Open(path, stream, codec, true, use)) {
       int serial = 0;
       while (!stopCounting &&
@@ -425,8 +424,12 @@ struct VideoFile::State {
     waitOver.wait(lock, [&] { return patchesKept || stopCounting; });
   }
 
-  void StartCounting(const std::string& path, const AVCodec* codec) {
-    counting = std::thread([this, path, codec] { CountPictures(path, codec); });
+  // Counts on every thread, unless the container promised the frames and reading goes on beside
+  // the count: it then only confirms them.
+  void StartCounting(const std::string& path, const AVCodec* codec, bool beside) {
+    const DecoderUse use =
+        beside && index.Promised() ? DecoderUse::kConfirming : DecoderUse::kCounting;
+    counting = std::thread([this, path, codec, use] { CountPictures(path, codec, use); });
   }
 
   void StopCountingWhenDone() {
@@ -785,7 +788,7 @@ VideoError VideoFile::Open(const std::string& path, Indexing indexing) {
     s->patchesKept = true;  // pictures decoded on their own are never patched
   } else {
     s->holdAt = countHold_;
-    s->StartCounting(path, codec);
+    s->StartCounting(path, codec, indexing == Indexing::kInBackground);
     if (indexing == Indexing::kWhole) s->StopCountingWhenDone();
   }
   // The first frame must be known, and decode, before anything is shown of the file: a counted
