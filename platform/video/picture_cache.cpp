@@ -30,7 +30,7 @@ void PictureCache::SetBudget(std::size_t bytes) {
 
 int PictureCache::Room(const AVFrame& picture) const {
   const std::size_t bytes = std::max<std::size_t>(PictureBytes(picture), 1);
-  return static_cast<int>(budget_ / bytes);
+  return static_cast<int>(std::min<std::size_t>(budget_ / bytes, kMostPictures));
 }
 
 const AVFrame* PictureCache::Find(int frame) const {
@@ -53,7 +53,7 @@ bool PictureCache::Keep(int frame, const AVFrame& picture, int near) {
 }
 
 void PictureCache::Trim(int near) {
-  while (bytes_ > budget_ && !kept_.empty()) {
+  while ((bytes_ > budget_ || Size() > kMostPictures) && !kept_.empty()) {
     // Pictures ahead first, the farthest first; then those farthest behind.
     const auto order = [near](const Entry& e) {
       return std::make_pair(e.frame > near, std::abs(e.frame - near));

@@ -24,6 +24,8 @@ class PictureCache {
  public:
   // 384 MiB: thirty 4K pictures of 8-bit 4:2:0, a run of thirty steps back; about 120 of 1080p.
   static constexpr std::size_t kDefaultBudget = std::size_t{384} << 20;
+  // Whatever their size: small pictures need no longer runs back to pay off.
+  static constexpr int kMostPictures = 120;
 
   explicit PictureCache(std::size_t budget = kDefaultBudget);
   ~PictureCache();
@@ -33,7 +35,7 @@ class PictureCache {
   std::size_t Budget() const { return budget_; }
   // Drops pictures until the kept ones fit the new budget.
   void SetBudget(std::size_t bytes);
-  // How many pictures like `picture` the budget holds.
+  // How many pictures like `picture` the budget holds (at most kMostPictures).
   int Room(const AVFrame& picture) const;
 
   // The picture kept for `frame`, null when none.

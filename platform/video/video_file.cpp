@@ -508,7 +508,8 @@ struct VideoFile::State {
   // known.
   int WindowStart(int wanted) const {
     if (pictureBytes == 0) return -1;
-    const std::size_t room = kept.Budget() / pictureBytes;
+    const std::size_t room =
+        std::min<std::size_t>(kept.Budget() / pictureBytes, PictureCache::kMostPictures);
     return wanted - static_cast<int>(std::min<std::size_t>(room, wanted)) + 1;
   }
 

@@ -60,6 +60,15 @@ TEST(PictureCacheTest, KeepsWithinTheBudgetDroppingPicturesAheadThenTheFarthestB
 
   cache.SetBudget(bytes);
   EXPECT_EQ(cache.Size(), 1);
+  // However large the budget, no more than a fixed number of pictures.
+  cache.SetBudget(1000 * bytes);
+  EXPECT_EQ(cache.Room(*Frame(0).f), PictureCache::kMostPictures);
+  for (int n = 0; n < PictureCache::kMostPictures + 5; ++n) cache.Keep(n, *Frame(n).f, n);
+  EXPECT_EQ(cache.Size(), PictureCache::kMostPictures);
+  EXPECT_EQ(ValueOf(cache, 4), -1);
+  EXPECT_EQ(ValueOf(cache, 5), 5);
+  cache.SetBudget(bytes);
+  EXPECT_EQ(cache.Size(), 1);
   cache.SetBudget(bytes / 2);
   EXPECT_EQ(cache.Size(), 0);
   EXPECT_FALSE(cache.Keep(1, *Frame(1).f, 1)) << "a picture larger than the budget";
