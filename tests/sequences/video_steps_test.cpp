@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -106,6 +108,63 @@ TEST(VideoStepsTest, StepsBackReadTheSequentialPicturesAndDecodeTheGroupOncePerW
   // Back and forth around one frame: what the decoder passes is kept or decoded on.
   EXPECT_LE(Steps(small, clip, 140, 1, 3, "forth") + Steps(small, clip, 141, -1, 3, "back"),
             kDecoderDelay);
+}
+
+// Zeroes the bytes of the video packet `serial` (in file order), as a damaged card leaves a
+// picture; false when ffprobe cannot tell where it lies.
+bool BlankPacket(const seqtest::TempDir& dir, const std::string& path, int serial) {
+  const std::string list = dir.File("packets.csv");
+  const std::string command =
+      "ffprobe -v error -select_streams v -show_entries packet=size,pos -of csv=p=0 '" + path +
+      "' > '" + list + "'";
+  if (std::system(command.c_str()) != 0) return false;
+  std::ifstream in(list);
+  std::string line;
+  for (int i = 0; i <= serial; ++i)
+    if (!std::getline(in, line)) return false;
+  const std::size_t comma = line.find(',');
+  if (comma == std::string::npos) return false;
+  const long size = std::stol(line.substr(0, comma));
+  const long pos = std::stol(line.substr(comma + 1));
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekp(pos);
+  file << std::string(static_cast<std::size_t>(size), '\0');
+  return static_cast<bool>(file);
+}
+
+// A picture damaged beyond decoding inside an MP4 is no frame of a decode from the start: the
+// count finds a frame fewer than the sample table promised, the promise goes with every picture
+// kept by it, and from then on the frames are the count's.
+TEST(VideoStepsTest, ACountThatFindsOtherFramesThanPromisedDecides) {
+  SKIP_WITHOUT_FFMPEG();
+  LongClip clip("damaged.mp4", "-c:v libx264 -bf 3 -g 50 -x264-params scenecut=0", 120);
+  ASSERT_FALSE(clip.path.empty());
+  ASSERT_TRUE(BlankPacket(clip.dir, clip.path, 30));
+  clip.reference = videotest::SequentialHashes(clip.path);
+  ASSERT_EQ(clip.reference.size(), 119u) << "the decoder shows nothing for the blanked packet";
+
+  VideoFile video;
+  video.HoldCountAt(20);
+  ASSERT_EQ(video.Open(clip.path, VideoFile::Indexing::kInBackground), VideoError::kNone);
+  ASSERT_TRUE(video.FramesPromised());
+  EXPECT_EQ(video.Info().frames, 120);
+  // Read by the promise, one frame off: nothing tells before the count gets there.
+  VideoPicture picture;
+  for (int n = 110; n >= 100; --n) ASSERT_TRUE(video.ReadFrame(n, picture)) << n;
+  EXPECT_GT(video.PicturesKept(), 10);
+
+  video.HoldCountAt(-1);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!video.TakeFinishedIndex()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_FALSE(video.FramesPromised());
+  EXPECT_EQ(video.Info().frames, 119);
+  Steps(video, clip, 110, -1, 11, "kept by the promise, read again");
+  Steps(video, clip, 20, 1, 20, "over the damage");
+  ExpectExact(video, clip, 118, "last");
+  EXPECT_FALSE(video.ReadFrame(119, picture));
 }
 
 struct Container {
