@@ -192,6 +192,10 @@ struct VideoFile::State {
   std::mutex waitMutex;
   std::condition_variable waitOver;
   int holdAt = -1;
+  // A count that only confirms yields the machine to the reader while it seeks and decodes a
+  // group (a jump, a step back beyond the kept pictures).
+  bool confirming = false;
+  bool readerSeeking = false;
   // The colour table a palette stream sent with its first packet; handed to the decoder again
   // with the first packet after every seek, since decoders only learn it from packets.
   std::vector<std::uint8_t> palette;
@@ -429,6 +433,7 @@ struct VideoFile::State {
   void StartCounting(const std::string& path, const AVCodec* codec, bool beside) {
     const DecoderUse use =
         beside && index.Promised() ? DecoderUse::kConfirming : DecoderUse::kCounting;
+    confirming = use == DecoderUse::kConfirming;
     counting = std::thread([this, path, codec, use] { CountPictures(path, codec, use); });
   }
 
@@ -455,7 +460,18 @@ struct VideoFile::State {
 
   void WaitWhileHeld(int serial) {
     std::unique_lock<std::mutex> lock(waitMutex);
-    waitOver.wait(lock, [&] { return stopCounting || holdAt < 0 || serial < holdAt; });
+    waitOver.wait(lock, [&] {
+      return stopCounting || ((holdAt < 0 || serial < holdAt) && !(confirming && readerSeeking));
+    });
+  }
+
+  // Marks the reader's seek and decode of a group, for the count to yield to.
+  void SetSeeking(bool seeking) {
+    {
+      std::lock_guard<std::mutex> lock(waitMutex);
+      readerSeeking = seeking;
+    }
+    waitOver.notify_all();
   }
 
   // Decodes the file from its start on one thread, as a plain decode does, and keeps the pictures
@@ -955,6 +971,14 @@ bool VideoFile::ReadExactly(int index, VideoPicture& picture) {
     if (run == Run::kFound) return true;
     if (run == Run::kUnsure) return ReadAfterCount(index, picture);
   }
+  s.SetSeeking(true);
+  const bool found = SeekAndRead(index, key, skipBefore, picture);
+  s.SetSeeking(false);
+  return found;
+}
+
+bool VideoFile::SeekAndRead(int index, int key, int skipBefore, VideoPicture& picture) {
+  State& s = *s_;
   bool missedOnce = false;
   int missedKey = -1;
   bool skipping = skipBefore >= 0;
@@ -991,6 +1015,7 @@ bool VideoFile::ReadExactly(int index, VideoPicture& picture) {
 }
 
 bool VideoFile::ReadAfterCount(int index, VideoPicture& picture) {
+  s_->SetSeeking(false);  // the count must not yield to a reader that waits for it
   s_->index.WaitUntilFinished();
   s_->running = false;
   return ReadExactly(index, picture);

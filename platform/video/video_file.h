@@ -189,6 +189,9 @@ class VideoFile {
   bool FirstPromisedFrameReads();
   // Reads a frame decoded after a picture the decoder patched: from the start of the file.
   bool ReadPatched(int index, VideoPicture& picture);
+  // Reads frame `index` by a seek to key `key` (see VideoIndex::StartKey) and a decode from there,
+  // leaving out what the pictures before `skipBefore` do not need (-1: nothing).
+  bool SeekAndRead(int index, int key, int skipBefore, VideoPicture& picture);
   // Decodes on until frame `index` comes out and converts it.
   Run DecodeUntil(int index, VideoPicture& picture);
   // Converts the decoder's present picture for the caller.
