@@ -622,7 +622,8 @@ double TimeSteps(AviFrameSequence& seq, int from, int by, int steps, LongGroupRu
 }
 
 // The long-group reading, as the program opens the file: the last frame right after opening; a
-// jump into the first group's last frame, then 30 steps back and 30 more; 30 steps forward.
+// jump into the first group's last frame, then 30 steps back and 30 more; once the count has
+// ended, 30 steps forward.
 LongGroupRun MeasureLongGroup(const std::string& path) {
   LongGroupRun run;
   malloc_trim(0);  // what the parent left free in the allocator is not the reader's
@@ -638,6 +639,9 @@ LongGroupRun MeasureLongGroup(const std::string& path) {
   TimeSteps(seq, kGroup, 1, 1, run);
   run.back = TimeSteps(seq, kGroup - 1, -1, kSteps, run);
   run.backOn = TimeSteps(seq, kGroup - 1 - kSteps, -1, kSteps, run);
+  // Steps forward once the count has ended, at their quickest: the yardstick of the others.
+  while (!seq.Video().BackgroundDone())
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   TimeSteps(seq, kGroup / 2, 1, 1, run);
   run.forward = TimeSteps(seq, kGroup / 2 + 1, 1, kSteps, run);
   run.peakMiB = StatusKiB("VmHWM:") / 1024.0;
