@@ -31,6 +31,34 @@ constexpr std::int64_t kNoTime = AV_NOPTS_VALUE;
 // before the seek counts as lost.
 constexpr int kMaxUnknownPackets = 64;
 
+// The bytes of the length before each unit of an H.264 or HEVC packet stored as MP4 stores it
+// (the decoder configuration in the extra data), 0 when the stream is not stored so.
+int UnitLengthBytes(const AVCodecParameters& par) {
+  const std::uint8_t* x = par.extradata;
+  if (!x || x[0] != 1) return 0;
+  if (par.codec_id == AV_CODEC_ID_H264 && par.extradata_size >= 7) return (x[4] & 3) + 1;
+  if (par.codec_id == AV_CODEC_ID_HEVC && par.extradata_size >= 23) return (x[21] & 3) + 1;
+  return 0;
+}
+
+// Whether the packet's units, each after its length, fill it exactly and each begins with a
+// header the decoder takes: a packet whose bytes were overwritten or cut seldom does, and the
+// decoder may show no picture for it.
+bool UnitsWhole(const AVPacket& p, int lengthBytes) {
+  int at = 0;
+  while (at < p.size) {
+    if (p.size - at < lengthBytes + 1) return false;
+    std::uint32_t length = 0;
+    for (int i = 0; i < lengthBytes; ++i) length = (length << 8) | p.data[at + i];
+    at += lengthBytes;
+    // A unit of no bytes, one beyond the packet, or one whose header's first bit is set.
+    if (length == 0 || length > static_cast<std::uint32_t>(p.size - at) || (p.data[at] & 0x80))
+      return false;
+    at += static_cast<int>(length);
+  }
+  return true;
+}
+
 bool IsPrintable4(std::uint32_t tag) {
   for (int i = 0; i < 4; ++i) {
     unsigned char c = static_cast<unsigned char>(tag >> (8 * i));
@@ -199,6 +227,8 @@ struct VideoFile::State {
   // The colour table a palette stream sent with its first packet; handed to the decoder again
   // with the first packet after every seek, since decoders only learn it from packets.
   std::vector<std::uint8_t> palette;
+  // Every packet the opening pass read holds whole units after their lengths (see UnitsWhole).
+  bool unitsWhole = true;
   // The first frame's packet of a stream counted from its packets alone, kept by the opening pass
   // to try the decoder on (see FirstPictureDecodes).
   AVPacket* firstShown = nullptr;
@@ -301,8 +331,10 @@ struct VideoFile::State {
     const bool onePerPacket = PacketsArePictures(Stream()->codecpar->codec_id);
     int promised = 0;
     bool keySeen = false;
+    const int lengthBytes = UnitLengthBytes(*Stream()->codecpar);
     while (ReadStreamPacket()) {
       KeepPalette();
+      unitsWhole = unitsWhole && lengthBytes > 0 && UnitsWhole(*packet, lengthBytes);
       const int serial = index.AddPacket(EntryOf(*packet));
       const bool shown = !(packet->flags & AV_PKT_FLAG_DISCARD);
       keySeen = keySeen || (packet->flags & AV_PKT_FLAG_KEY);
@@ -327,11 +359,11 @@ struct VideoFile::State {
   // Whether the container can be taken at its word for the pictures a decode from the start
   // shows: a sample table (MP4, MOV) that stamps every packet with its own time, a codec whose
   // decoder shows each packet's picture once and in timestamp order, from a first packet it can
-  // start at, and no packet found damaged. Cut files, streams without timestamps and every other
-  // kind of file wait for the count.
+  // start at, and no packet found damaged, by the container or by the lengths of its units. Cut
+  // files, streams without timestamps and every other kind of file wait for the count.
   bool ContainerPlacesPictures() const {
     const AVCodecID id = Stream()->codecpar->codec_id;
-    if (!std::strstr(format->iformat->name, "mp4") ||
+    if (!unitsWhole || !std::strstr(format->iformat->name, "mp4") ||
         (id != AV_CODEC_ID_H264 && id != AV_CODEC_ID_HEVC) || index.Packets() == 0 ||
         !index.Packet(0).key)
       return false;

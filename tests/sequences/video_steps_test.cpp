@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -110,9 +111,9 @@ TEST(VideoStepsTest, StepsBackReadTheSequentialPicturesAndDecodeTheGroupOncePerW
             kDecoderDelay);
 }
 
-// Zeroes the bytes of the video packet `serial` (in file order), as a damaged card leaves a
-// picture; false when ffprobe cannot tell where it lies.
-bool BlankPacket(const seqtest::TempDir& dir, const std::string& path, int serial) {
+// Zeroes the bytes of the video packet `serial` (in file order) from `from` on, as a damaged card
+// leaves a picture; false when ffprobe cannot tell where it lies.
+bool BlankPacket(const seqtest::TempDir& dir, const std::string& path, int serial, long from) {
   const std::string list = dir.File("packets.csv");
   const std::string command =
       "ffprobe -v error -select_streams v -show_entries packet=size,pos -of csv=p=0 '" + path +
@@ -127,19 +128,34 @@ bool BlankPacket(const seqtest::TempDir& dir, const std::string& path, int seria
   const long size = std::stol(line.substr(0, comma));
   const long pos = std::stol(line.substr(comma + 1));
   std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-  file.seekp(pos);
-  file << std::string(static_cast<std::size_t>(size), '\0');
+  file.seekp(pos + from);
+  file << std::string(static_cast<std::size_t>(size - from), '\0');
   return static_cast<bool>(file);
 }
 
-// A picture damaged beyond decoding inside an MP4 is no frame of a decode from the start: the
-// count finds a frame fewer than the sample table promised, the promise goes with every picture
-// kept by it, and from then on the frames are the count's.
+// A picture damaged beyond decoding inside an MP4 is no frame of a decode from the start. A
+// packet whose units' lengths no longer add up keeps the container from being taken at its word;
+// where they still do (the damage after the unit's header), the count finds a frame fewer than
+// the sample table promised, the promise goes with every picture kept by it, and from then on
+// the frames are the count's.
 TEST(VideoStepsTest, ACountThatFindsOtherFramesThanPromisedDecides) {
   SKIP_WITHOUT_FFMPEG();
   LongClip clip("damaged.mp4", "-c:v libx264 -bf 3 -g 50 -x264-params scenecut=0", 120);
   ASSERT_FALSE(clip.path.empty());
-  ASSERT_TRUE(BlankPacket(clip.dir, clip.path, 30));
+  const std::string whole = clip.path;
+  clip.path = clip.dir.File("blanked.mp4");
+  std::filesystem::copy_file(whole, clip.path);
+  ASSERT_TRUE(BlankPacket(clip.dir, clip.path, 30, 0));
+  {
+    VideoFile blanked;
+    blanked.HoldCountAt(20);
+    ASSERT_EQ(blanked.Open(clip.path, VideoFile::Indexing::kInBackground), VideoError::kNone);
+    EXPECT_FALSE(blanked.FramesPromised());
+  }
+  clip.path = whole;
+  // The unit's length and header stay: only what follows is lost.
+  constexpr long kHeader = 5;
+  ASSERT_TRUE(BlankPacket(clip.dir, clip.path, 30, kHeader));
   clip.reference = videotest::SequentialHashes(clip.path);
   ASSERT_EQ(clip.reference.size(), 119u) << "the decoder shows nothing for the blanked packet";
 
