@@ -13,6 +13,11 @@
 // BM_CutTail: a 1080p H.264 transport stream cut inside its last packets: how long after opening
 // the frames the decoder patched are ready (decoded from the start beside the reading, after the
 // count) and what reading one then costs, against reading any other frame at random.
+// BM_LongGroup: MP4 as cameras write it (H.264, B-frames, groups of 250 pictures; 4K at 60 and
+// 1080p at 240 frames/s): the first picture against FFmpeg's own, the last frame read right after
+// opening, runs of 30 steps back against 30 steps forward, and resident memory after opening and
+// at its peak, each in a process of its own; every frame read is checked against the bare loop's.
+// Run it alone (--benchmark_filter=BM_LongGroup) for the memory figures.
 
 #include <benchmark/benchmark.h>
 
@@ -22,11 +27,15 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
+#include <malloc.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 extern "C" {
@@ -125,20 +134,42 @@ void UseFramesColour(SwsContext* sws, const AVFrame* frame) {
                            sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
 }
 
+// FFmpeg alone, as a bare loop opens a clip: the file, its video stream and a decoder on every
+// thread (`dec` null when any of it failed).
+struct BareInput {
+  AVFormatContext* fmt = nullptr;
+  AVCodecContext* dec = nullptr;
+  int stream = -1;
+
+  explicit BareInput(const std::string& path) {
+    if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0) return;
+    avformat_find_stream_info(fmt, nullptr);
+    stream = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (stream < 0) return;
+    const AVCodec* codec = avcodec_find_decoder(fmt->streams[stream]->codecpar->codec_id);
+    dec = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(dec, fmt->streams[stream]->codecpar);
+    dec->thread_count = 0;
+    dec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    if (avcodec_open2(dec, codec, nullptr) < 0) avcodec_free_context(&dec);
+  }
+  ~BareInput() {
+    avcodec_free_context(&dec);
+    avformat_close_input(&fmt);
+  }
+  BareInput(const BareInput&) = delete;
+  BareInput& operator=(const BareInput&) = delete;
+};
+
 // Decodes the whole clip with FFmpeg alone, converting every frame to BGR24 bilinear with its own
 // matrix and range; returns each picture's hash.
 std::vector<std::uint64_t> BareDecode(const std::string& path) {
   std::vector<std::uint64_t> hashes;
-  AVFormatContext* fmt = nullptr;
-  if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0) return hashes;
-  avformat_find_stream_info(fmt, nullptr);
-  int stream = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-  const AVCodec* codec = avcodec_find_decoder(fmt->streams[stream]->codecpar->codec_id);
-  AVCodecContext* dec = avcodec_alloc_context3(codec);
-  avcodec_parameters_to_context(dec, fmt->streams[stream]->codecpar);
-  dec->thread_count = 0;
-  dec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-  avcodec_open2(dec, codec, nullptr);
+  BareInput in(path);
+  if (!in.dec) return hashes;
+  AVFormatContext* fmt = in.fmt;
+  AVCodecContext* dec = in.dec;
+  const int stream = in.stream;
   AVPacket* pkt = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
   SwsContext* sws = nullptr;
@@ -170,8 +201,6 @@ std::vector<std::uint64_t> BareDecode(const std::string& path) {
   sws_freeContext(sws);
   av_frame_free(&frame);
   av_packet_free(&pkt);
-  avcodec_free_context(&dec);
-  avformat_close_input(&fmt);
   return hashes;
 }
 
@@ -501,6 +530,231 @@ void BM_CutTail(benchmark::State& state) {
   state.SetLabel("h264_1920x1080_ts_cut");
 }
 
+// Long groups: clips made once and kept in the temporary folder, like the recording.
+struct LongGroupSpec {
+  const char* name;
+  const char* size;
+  int rate;
+};
+const LongGroupSpec kLongGroups[] = {{"h264_3840x2160_gop250", "3840x2160", 60},
+                                     {"h264_1920x1080_gop250", "1920x1080", 240}};
+constexpr int kGroup = 250;
+constexpr int kLongGroupFrames = 2 * kGroup;
+constexpr int kSteps = 30;
+
+std::string LongGroupPath(const LongGroupSpec& spec) {
+  const auto dir = std::filesystem::temp_directory_path() / "zorvat_video_bench_cache";
+  std::filesystem::create_directories(dir);
+  const auto path =
+      dir / (std::string(spec.name) + "_" + std::to_string(kLongGroupFrames) + ".mp4");
+  if (std::filesystem::exists(path)) return path.string();
+  const auto part = dir / (std::string(spec.name) + ".part.mp4");
+  const std::string cmd =
+      std::string("ffmpeg -nostdin -y -loglevel error -f lavfi -i testsrc2=size=") + spec.size +
+      ":rate=" + std::to_string(spec.rate) + " -frames:v " + std::to_string(kLongGroupFrames) +
+      " -c:v libx264 -preset veryfast -g 250 -bf 3 -pix_fmt yuv420p '" + part.string() + "'";
+  if (std::system(cmd.c_str()) != 0) return {};
+  std::filesystem::rename(part, path);
+  return path.string();
+}
+
+// FFmpeg's own first picture: opening the file, decoding until a picture comes out and
+// converting it to BGR24.
+double BareFirstPicture(const std::string& path) {
+  const auto t0 = std::chrono::steady_clock::now();
+  BareInput in(path);
+  if (!in.dec) return -1;
+  AVCodecContext* dec = in.dec;
+  const int stream = in.stream;
+  AVPacket* pkt = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  bool shown = false;
+  while (!shown && av_read_frame(in.fmt, pkt) >= 0) {
+    if (pkt->stream_index == stream) avcodec_send_packet(dec, pkt);
+    av_packet_unref(pkt);
+    shown = avcodec_receive_frame(dec, frame) == 0;
+  }
+  if (!shown) {
+    avcodec_send_packet(dec, nullptr);
+    shown = avcodec_receive_frame(dec, frame) == 0;
+  }
+  double seconds = -1;
+  if (shown) {
+    SwsContext* sws = sws_getContext(
+        frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), frame->width,
+        frame->height, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    const int stride = ((frame->width * 24 + 31) / 32) * 4;
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(stride) * frame->height);
+    std::uint8_t* dst[4] = {out.data()};
+    int dstStride[4] = {stride};
+    sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+    sws_freeContext(sws);
+    seconds = Seconds(t0);
+  }
+  av_frame_free(&frame);
+  av_packet_free(&pkt);
+  return seconds;
+}
+
+// What one process of the long-group case measured, and the frames it read (1-based) with their
+// pictures' hashes.
+struct LongGroupRun {
+  double open = 0, jumpLast = 0, forward = 0, back = 0, backOn = 0;
+  double residentBeforeMiB = 0, residentOpenMiB = 0, peakMiB = 0;
+  double readerOpenMiB = 0, readerPeakMiB = 0;  // less what the process held before opening
+  int frames = 0;
+  int read = 0;
+  struct Read {
+    int frame;
+    std::uint64_t hash;
+  } hashes[4 * kSteps + 8];
+};
+
+// Times `steps` reads from `from` on, `by` apart; records every picture read.
+double TimeSteps(AviFrameSequence& seq, int from, int by, int steps, LongGroupRun& run) {
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int k = 0; k < steps; ++k) {
+    const int n = from + k * by;
+    const CDIB* bits = seq.ReadFrame(n, true);
+    run.hashes[run.read++] = {n, bits ? HashDib(*bits) : 0};
+  }
+  return Seconds(t0) / steps;
+}
+
+// The long-group reading, as the program opens the file: the last frame right after opening; a
+// jump into the first group's last frame, then 30 steps back and 30 more; once the count has
+// ended, 30 steps forward.
+LongGroupRun MeasureLongGroup(const std::string& path) {
+  LongGroupRun run;
+  malloc_trim(0);  // what the parent left free in the allocator is not the reader's
+  run.residentBeforeMiB = ResidentKiB() / 1024.0;
+  auto t0 = std::chrono::steady_clock::now();
+  AviFrameSequence seq(path, nullptr);
+  if (!seq.Open()) return run;
+  run.open = Seconds(t0);
+  run.residentOpenMiB = ResidentKiB() / 1024.0;
+  run.frames = seq.Frames();
+  run.hashes[run.read++] = {1, HashDib(seq.FrameBitmap())};
+  run.jumpLast = TimeSteps(seq, run.frames, 1, 1, run);
+  TimeSteps(seq, kGroup, 1, 1, run);
+  run.back = TimeSteps(seq, kGroup - 1, -1, kSteps, run);
+  run.backOn = TimeSteps(seq, kGroup - 1 - kSteps, -1, kSteps, run);
+  // Steps forward once the count has ended, at their quickest: the yardstick of the others.
+  while (!seq.Video().BackgroundDone())
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  TimeSteps(seq, kGroup / 2, 1, 1, run);
+  run.forward = TimeSteps(seq, kGroup / 2 + 1, 1, kSteps, run);
+  run.peakMiB = StatusKiB("VmHWM:") / 1024.0;
+  return run;
+}
+
+// Runs `measure` in a child process and hands back what it filled in (plain data): resident
+// memory is then the measured work's alone, and the benchmark's own process never grows by what
+// FFmpeg's allocations leave behind (a child forked from a large process pays for copying its
+// pages on first write).
+template <typename Result, typename Measure>
+bool InChild(Result& result, Measure measure) {
+  static_assert(std::is_trivially_copyable_v<Result>);
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    auto measured = std::make_unique<Result>();
+    measure(*measured);
+    const ssize_t written = write(fds[1], measured.get(), sizeof(Result));
+    _exit(written == static_cast<ssize_t>(sizeof(Result)) ? 0 : 1);
+  }
+  close(fds[1]);
+  std::size_t got = 0;
+  auto* bytes = reinterpret_cast<char*>(&result);
+  while (got < sizeof(Result)) {
+    const ssize_t n = read(fds[0], bytes + got, sizeof(Result) - got);
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return got == sizeof(Result) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The bare loop's hashes of every frame, and FFmpeg's first picture, each made in a child.
+struct BareLongGroup {
+  int frames = 0;
+  std::uint64_t hashes[kLongGroupFrames];
+  double firstPicture = 0;
+};
+
+// The best of each figure over the runs (a run on a shared machine is only ever slowed by the
+// others); memory the largest.
+void KeepBest(const LongGroupRun& run, LongGroupRun& best) {
+  const auto low = [](double& a, double b) { a = a > 0 ? std::min(a, b) : b; };
+  low(best.open, run.open);
+  low(best.jumpLast, run.jumpLast);
+  low(best.forward, run.forward);
+  low(best.back, run.back);
+  low(best.backOn, run.backOn);
+  best.residentBeforeMiB = std::max(best.residentBeforeMiB, run.residentBeforeMiB);
+  best.residentOpenMiB = std::max(best.residentOpenMiB, run.residentOpenMiB);
+  best.peakMiB = std::max(best.peakMiB, run.peakMiB);
+  best.readerOpenMiB = std::max(best.readerOpenMiB, run.residentOpenMiB - run.residentBeforeMiB);
+  best.readerPeakMiB = std::max(best.readerPeakMiB, run.peakMiB - run.residentBeforeMiB);
+}
+
+void BM_LongGroup(benchmark::State& state) {
+  const LongGroupSpec& spec = kLongGroups[state.range(0)];
+  const std::string path = LongGroupPath(spec);
+  if (path.empty()) return state.SkipWithError("ffmpeg could not make the clip");
+  std::vector<LongGroupRun> runs;
+  LongGroupRun best;
+  double bare = 1e9;
+  for (auto _ : state) {
+    runs.emplace_back();
+    const auto measure = [&](LongGroupRun& run) { run = MeasureLongGroup(path); };
+    if (!InChild(runs.back(), measure) || runs.back().frames != kLongGroupFrames)
+      return state.SkipWithError("open failed or wrong frame count");
+    KeepBest(runs.back(), best);
+    BareLongGroup first;
+    if (!InChild(first, [&](BareLongGroup& b) { b.firstPicture = BareFirstPicture(path); }))
+      return state.SkipWithError("FFmpeg showed no first picture");
+    bare = std::min(bare, first.firstPicture);
+  }
+  BareLongGroup reference;
+  const auto decode = [&](BareLongGroup& b) {
+    const std::vector<std::uint64_t> hashes = BareDecode(path);
+    b.frames = static_cast<int>(hashes.size());
+    std::copy_n(hashes.begin(), std::min(b.frames, kLongGroupFrames), b.hashes);
+  };
+  if (!InChild(reference, decode) || reference.frames != kLongGroupFrames)
+    return state.SkipWithError("the bare loop lost frames");
+  for (const LongGroupRun& run : runs) {
+    for (int k = 0; k < run.read; ++k) {
+      if (run.hashes[k].hash != reference.hashes[run.hashes[k].frame - 1])
+        return state.SkipWithError(("frame " + std::to_string(run.hashes[k].frame) +
+                                    " differs from the bare loop's picture")
+                                       .c_str());
+    }
+  }
+  state.counters["open_s"] = best.open;
+  state.counters["open_to_ffmpeg_first"] = best.open / bare;
+  state.counters["jump_last_steps"] = best.jumpLast / best.forward;
+  state.counters["back_steps"] = best.back / best.forward;
+  state.counters["back_on_steps"] = best.backOn / best.forward;
+  state.counters["forward_ms"] = best.forward * 1000.0;
+  state.counters["rss_before_mib"] = best.residentBeforeMiB;
+  state.counters["rss_open_mib"] = best.residentOpenMiB;
+  state.counters["rss_peak_mib"] = best.peakMiB;
+  // What the process held before opening (inherited from the benchmark's own process) aside.
+  state.counters["reader_open_mib"] = best.readerOpenMiB;
+  state.counters["reader_peak_mib"] = best.readerPeakMiB;
+  state.counters["nproc"] = std::thread::hardware_concurrency();
+  double load = 0;
+  std::ifstream("/proc/loadavg") >> load;
+  state.counters["load1"] = load;
+  state.SetLabel(spec.name);
+}
+
 BENCHMARK(BM_SequentialVsBare)
     ->DenseRange(0, 3)
     ->Arg(kHevcClip)
@@ -517,5 +771,6 @@ BENCHMARK(BM_MemoryWhileReading)->DenseRange(0, 3)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_LongClip)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OpenRecording)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CutTail)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LongGroup)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

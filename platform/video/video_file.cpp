@@ -18,6 +18,7 @@ extern "C" {
 }
 
 #include "platform/video/decode_ahead.h"
+#include "platform/video/picture_cache.h"
 #include "platform/video/picture_shape.h"
 #include "platform/video/video_index.h"
 
@@ -29,6 +30,34 @@ constexpr std::int64_t kNoTime = AV_NOPTS_VALUE;
 // Packets read after a seek that the index does not know (a parser finding its feet again)
 // before the seek counts as lost.
 constexpr int kMaxUnknownPackets = 64;
+
+// The bytes of the length before each unit of an H.264 or HEVC packet stored as MP4 stores it
+// (the decoder configuration in the extra data), 0 when the stream is not stored so.
+int UnitLengthBytes(const AVCodecParameters& par) {
+  const std::uint8_t* x = par.extradata;
+  if (!x || x[0] != 1) return 0;
+  if (par.codec_id == AV_CODEC_ID_H264 && par.extradata_size >= 7) return (x[4] & 3) + 1;
+  if (par.codec_id == AV_CODEC_ID_HEVC && par.extradata_size >= 23) return (x[21] & 3) + 1;
+  return 0;
+}
+
+// Whether the packet's units, each after its length, fill it exactly and each begins with a
+// header the decoder takes: a packet whose bytes were overwritten or cut seldom does, and the
+// decoder may show no picture for it.
+bool UnitsWhole(const AVPacket& p, int lengthBytes) {
+  int at = 0;
+  while (at < p.size) {
+    if (p.size - at < lengthBytes + 1) return false;
+    std::uint32_t length = 0;
+    for (int i = 0; i < lengthBytes; ++i) length = (length << 8) | p.data[at + i];
+    at += lengthBytes;
+    // A unit of no bytes, one beyond the packet, or one whose header's first bit is set.
+    if (length == 0 || length > static_cast<std::uint32_t>(p.size - at) || (p.data[at] & 0x80))
+      return false;
+    at += static_cast<int>(length);
+  }
+  return true;
+}
 
 bool IsPrintable4(std::uint32_t tag) {
   for (int i = 0; i < 4; ++i) {
@@ -54,13 +83,18 @@ PacketEntry EntryOf(const AVPacket& p) {
   e.size = p.size;
   e.key = (p.flags & AV_PKT_FLAG_KEY) != 0;
   e.corrupt = (p.flags & AV_PKT_FLAG_CORRUPT) != 0;
+  e.discard = (p.flags & AV_PKT_FLAG_DISCARD) != 0;
   return e;
 }
 
 // What a decoder is opened for. kReading and kCounting decode on every thread, kCounting leaving
-// out the pixel work that does not decide which pictures are shown; kPlain is the library's
-// default, one thread, so the pictures it patches come out the same on every run.
-enum class DecoderUse { kReading, kCounting, kPlain };
+// out the pixel work that does not decide which pictures are shown; kConfirming counts on a few
+// threads, beside reading that does not wait for it; kPlain is the library's default, one
+// thread, so the pictures it patches come out the same on every run.
+enum class DecoderUse { kReading, kCounting, kConfirming, kPlain };
+
+// Threads of a count that only confirms: each holds pictures of its own (48 MB at 4K).
+constexpr int kConfirmingThreads = 2;
 
 AVCodecContext* OpenDecoder(const AVCodec* codec, const AVStream* st, DecoderUse use) {
   AVCodecContext* c = avcodec_alloc_context3(codec);
@@ -69,11 +103,11 @@ AVCodecContext* OpenDecoder(const AVCodec* codec, const AVStream* st, DecoderUse
     return nullptr;
   }
   if (use != DecoderUse::kPlain) {
-    c->thread_count = 0;
+    c->thread_count = use == DecoderUse::kConfirming ? kConfirmingThreads : 0;
     c->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
   }
   c->pkt_timebase = st->time_base;
-  if (use == DecoderUse::kCounting) {
+  if (use == DecoderUse::kCounting || use == DecoderUse::kConfirming) {
     c->skip_idct = AVDISCARD_ALL;
     c->skip_loop_filter = AVDISCARD_ALL;
   }
@@ -125,14 +159,15 @@ struct CountingInput {
   }
 
   // Opens `path` as the reader opened it: the same stream number holds the same codec.
-  bool Open(const std::string& path, int stream, const AVCodec* codec, bool counting) {
+  bool Open(const std::string& path, int stream, const AVCodec* codec, bool counting,
+            DecoderUse counterUse = DecoderUse::kCounting) {
     if (!packet || !frame || avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0 ||
         avformat_find_stream_info(format, nullptr) < 0 ||
         stream >= static_cast<int>(format->nb_streams) ||
         format->streams[stream]->codecpar->codec_id != codec->id)
       return false;
     const AVStream* st = format->streams[stream];
-    if (counting && !(counter = OpenDecoder(codec, st, DecoderUse::kCounting))) return false;
+    if (counting && !(counter = OpenDecoder(codec, st, counterUse))) return false;
     plain = OpenDecoder(codec, st, DecoderUse::kPlain);
     return plain != nullptr;
   }
@@ -185,9 +220,15 @@ struct VideoFile::State {
   std::mutex waitMutex;
   std::condition_variable waitOver;
   int holdAt = -1;
+  // A count that only confirms yields the machine to the reader while it seeks and decodes a
+  // group (a jump, a step back beyond the kept pictures).
+  bool confirming = false;
+  bool readerSeeking = false;
   // The colour table a palette stream sent with its first packet; handed to the decoder again
   // with the first packet after every seek, since decoders only learn it from packets.
   std::vector<std::uint8_t> palette;
+  // Every packet the opening pass read holds whole units after their lengths (see UnitsWhole).
+  bool unitsWhole = true;
   // The first frame's packet of a stream counted from its packets alone, kept by the opening pass
   // to try the decoder on (see FirstPictureDecodes).
   AVPacket* firstShown = nullptr;
@@ -202,8 +243,31 @@ struct VideoFile::State {
   int lastSerial = -1;   // the packet it came from
   bool drained = false;  // end of the stream sent to the decoder
 
+  // Where the run started: pictures from that key frame's on are the sequential decode's.
+  int runKeyFrame = 0;
+  // A picture of the run came out patched: the pictures after it are not kept.
+  bool runPatched = false;
+  // Packets of frames before this one that no other picture refers to are not decoded (-1: all
+  // are). Set by the reader before a run only while nothing decodes ahead.
+  int skipBefore = -1;
+  std::size_t pictureBytes = 0;  // of the last picture decoded
+
   // Reading in order: the following pictures, decoded on a thread of their own.
   DecodeAhead ahead;
+  // Pictures decoded lately, for steps back.
+  PictureCache kept;
+  // The count broke the container's promise, and what was read by it was dropped.
+  bool promiseDropped = false;
+
+  // Forgets what was read by a promise the count has broken: pictures kept under a frame number
+  // that may be another's, and where the decoder stands.
+  void DropBrokenPromise() {
+    if (promiseDropped || !index.PromiseBroken()) return;
+    promiseDropped = true;
+    kept.Clear();
+    ahead.Stop();
+    running = false;
+  }
 
   ~State() {
     ahead.Stop();
@@ -267,8 +331,10 @@ struct VideoFile::State {
     const bool onePerPacket = PacketsArePictures(Stream()->codecpar->codec_id);
     int promised = 0;
     bool keySeen = false;
+    const int lengthBytes = UnitLengthBytes(*Stream()->codecpar);
     while (ReadStreamPacket()) {
       KeepPalette();
+      unitsWhole = unitsWhole && lengthBytes > 0 && UnitsWhole(*packet, lengthBytes);
       const int serial = index.AddPacket(EntryOf(*packet));
       const bool shown = !(packet->flags & AV_PKT_FLAG_DISCARD);
       keySeen = keySeen || (packet->flags & AV_PKT_FLAG_KEY);
@@ -284,8 +350,52 @@ struct VideoFile::State {
     if (onePerPacket) {
       index.DropDamagedTail();
       index.Finish();
+    } else {
+      PromiseFromContainer();
     }
     return promised;
+  }
+
+  // Whether the container can be taken at its word for the pictures a decode from the start
+  // shows: a sample table (MP4, MOV) that stamps every packet with its own time, a codec whose
+  // decoder shows each packet's picture once and in timestamp order, from a first packet it can
+  // start at, and no packet found damaged, by the container or by the lengths of its units. Cut
+  // files, streams without timestamps and every other kind of file wait for the count.
+  bool ContainerPlacesPictures() const {
+    const AVCodecID id = Stream()->codecpar->codec_id;
+    if (!unitsWhole || !std::strstr(format->iformat->name, "mp4") ||
+        (id != AV_CODEC_ID_H264 && id != AV_CODEC_ID_HEVC) || index.Packets() == 0 ||
+        !index.Packet(0).key)
+      return false;
+    for (int serial = 0; serial < index.Packets(); ++serial) {
+      const PacketEntry& p = index.Packet(serial);
+      if (p.pts == kNoTime || p.corrupt) return false;
+    }
+    return true;
+  }
+
+  // The pictures the container promises: the packets it does not mark for discarding, in
+  // timestamp order; decoding may start where it marks a key frame.
+  void PromiseFromContainer() {
+    if (!ContainerPlacesPictures()) return;
+    std::vector<std::pair<std::int64_t, int>> shown;
+    for (int serial = 0; serial < index.Packets(); ++serial)
+      if (!index.Packet(serial).discard) shown.emplace_back(index.Packet(serial).pts, serial);
+    std::sort(shown.begin(), shown.end());
+    const auto sameTime = [](const auto& a, const auto& b) { return a.first == b.first; };
+    if (shown.empty() || std::adjacent_find(shown.begin(), shown.end(), sameTime) != shown.end())
+      return;
+    std::vector<int> frameSerial;
+    std::vector<int> frameOf(index.Packets(), VideoIndex::kUnknown);
+    for (const auto& [pts, serial] : shown) {
+      frameOf[serial] = static_cast<int>(frameSerial.size());
+      frameSerial.push_back(serial);
+    }
+    std::vector<std::pair<int, int>> keys{{0, 0}};
+    for (int serial = 1; serial < index.Packets(); ++serial)
+      if (index.Packet(serial).key && frameOf[serial] != VideoIndex::kUnknown)
+        keys.emplace_back(serial, frameOf[serial]);
+    index.Promise(std::move(frameSerial), std::move(keys));
   }
 
   // Whether the decoder shows a picture for the first frame of a stream counted from its packets
@@ -308,9 +418,9 @@ struct VideoFile::State {
   // The count of pictures, on its own thread: decodes every packet once more and adds the
   // pictures the decoder shows to the index. A file that reads differently the second time ends
   // the count where it differs.
-  void CountPictures(const std::string& path, const AVCodec* codec) {
+  void CountPictures(const std::string& path, const AVCodec* codec, DecoderUse use) {
     CountingInput in;
-    if (in.Open(path, stream, codec, true)) {
+    if (in.Open(path, stream, codec, true, use)) {
       int serial = 0;
       while (!stopCounting &&
              in.NextPacket(stream, index, serial) == CountingInput::Next::kPacket) {
@@ -350,8 +460,13 @@ struct VideoFile::State {
     waitOver.wait(lock, [&] { return patchesKept || stopCounting; });
   }
 
-  void StartCounting(const std::string& path, const AVCodec* codec) {
-    counting = std::thread([this, path, codec] { CountPictures(path, codec); });
+  // Counts on every thread, unless the container promised the frames and reading goes on beside
+  // the count: it then only confirms them.
+  void StartCounting(const std::string& path, const AVCodec* codec, bool beside) {
+    const DecoderUse use =
+        beside && index.Promised() ? DecoderUse::kConfirming : DecoderUse::kCounting;
+    confirming = use == DecoderUse::kConfirming;
+    counting = std::thread([this, path, codec, use] { CountPictures(path, codec, use); });
   }
 
   void StopCountingWhenDone() {
@@ -377,7 +492,18 @@ struct VideoFile::State {
 
   void WaitWhileHeld(int serial) {
     std::unique_lock<std::mutex> lock(waitMutex);
-    waitOver.wait(lock, [&] { return stopCounting || holdAt < 0 || serial < holdAt; });
+    waitOver.wait(lock, [&] {
+      return stopCounting || ((holdAt < 0 || serial < holdAt) && !(confirming && readerSeeking));
+    });
+  }
+
+  // Marks the reader's seek and decode of a group, for the count to yield to.
+  void SetSeeking(bool seeking) {
+    {
+      std::lock_guard<std::mutex> lock(waitMutex);
+      readerSeeking = seeking;
+    }
+    waitOver.notify_all();
   }
 
   // Decodes the file from its start on one thread, as a plain decode does, and keeps the pictures
@@ -415,6 +541,24 @@ struct VideoFile::State {
     avcodec_send_packet(in.plain, nullptr);
     keep();
     return packets;
+  }
+
+  // Keeps the present picture, frame `shown`, when it lies in the window behind frame `wanted`
+  // that the budget holds and is the picture a decode from the start shows.
+  void KeepPicture(int shown, int wanted) {
+    if (shown < runKeyFrame || runPatched || shown > wanted ||
+        wanted - shown >= kept.Room(*frame) || index.IsPatched(shown))
+      return;
+    kept.Keep(shown, *frame, wanted);
+  }
+
+  // The first frame of the window kept behind frame `wanted`; -1 before the size of a picture is
+  // known.
+  int WindowStart(int wanted) const {
+    if (pictureBytes == 0) return -1;
+    const std::size_t room =
+        std::min<std::size_t>(kept.Budget() / pictureBytes, PictureCache::kMostPictures);
+    return wanted - static_cast<int>(std::min<std::size_t>(room, wanted)) + 1;
   }
 
   const AVFrame* PatchedPicture(int frame) const {
@@ -462,9 +606,10 @@ struct VideoFile::State {
   std::vector<Attempt> AttemptsFor(int key) const {
     std::vector<Attempt> attempts;
     attempts.push_back({key, Place::kTimestamp});
-    if (key > 0) {
+    const int earlier = index.EarlierKey(key);
+    if (earlier != VideoIndex::kUnknown) {
       attempts.push_back({key, Place::kByte});
-      attempts.push_back({key - 1, Place::kTimestamp});
+      attempts.push_back({earlier, Place::kTimestamp});
     }
     attempts.push_back({0, Place::kFileStart});
     attempts.push_back({0, Place::kByteZero});
@@ -477,7 +622,10 @@ struct VideoFile::State {
     avcodec_flush_buffers(decoder);
     running = Position(a);
     started = false;
+    skipBefore = -1;
     startSerial = index.KeySerial(a.key);
+    runKeyFrame = index.KeyFrame(a.key);
+    runPatched = false;
     nextSerial = startSerial;
     unknown = 0;
     lastOut = -1;
@@ -536,6 +684,10 @@ struct VideoFile::State {
           std::memcpy(side, palette.data(), palette.size());
       }
       started = true;
+      // Pictures before the ones kept are decoded only as far as the others need them.
+      const int shows = index.FrameOf(nextSerial);
+      decoder->skip_frame = shows != VideoIndex::kUnknown && shows < skipBefore ? AVDISCARD_NONREF
+                                                                                : AVDISCARD_DEFAULT;
       packet->pts = packet->dts = nextSerial++;
       // A damaged packet is left out by the decoder; the pictures after it may still decode.
       avcodec_send_packet(decoder, packet);
@@ -549,8 +701,7 @@ struct VideoFile::State {
     if (f->pts == kNoTime) return VideoIndex::kUnknown;
     const int serial = static_cast<int>(f->pts);
     int frame = serial == lastSerial ? lastOut + 1 : index.FrameOf(serial);
-    if (frame < 0 || frame >= index.Frames() || index.SerialOf(frame) != serial)
-      return VideoIndex::kUnknown;
+    if (!index.Known(frame) || index.SerialOf(frame) != serial) return VideoIndex::kUnknown;
     return frame;
   }
 
@@ -587,10 +738,15 @@ struct VideoFile::State {
   // The next step of the run, its picture in `frame`. Reading in order, the following pictures
   // are decoded ahead (until the next seek); otherwise each is decoded when it is wanted.
   Step Take(bool inOrder) {
-    if (inOrder && !ahead.Active()) ahead.Start([this](AVFrame* into) { return DecodeNext(into); });
+    if (inOrder && !ahead.Active()) {
+      skipBefore = -1;
+      ahead.Start([this](AVFrame* into) { return DecodeNext(into); });
+    }
     Step step = ahead.Active() ? ahead.Take(frame) : DecodeNext(frame);
     if (step.kind != Step::kPicture) return step;
     step.frame = FrameOfPicture(frame);
+    runPatched = runPatched || Patched(*frame);
+    pictureBytes = PictureBytes(*frame);
     if (step.frame != VideoIndex::kUnknown) {
       lastOut = step.frame;
       lastSerial = step.serial;
@@ -599,7 +755,9 @@ struct VideoFile::State {
   }
 };
 
-enum class VideoFile::Run { kFound, kMissing, kLost };
+// kUnsure: found by the container's promise, but patched pictures lay on the way while the count
+// has not ended, so whether the frame is patched is not known yet.
+enum class VideoFile::Run { kFound, kMissing, kLost, kUnsure };
 
 VideoFile::VideoFile() = default;
 VideoFile::~VideoFile() = default;
@@ -629,6 +787,7 @@ VideoError VideoFile::Open(const std::string& path, Indexing indexing) {
   auto s = std::make_unique<State>();
 
   s->path = path;
+  s->kept.SetBudget(pictureBudget_);
   int ret = avformat_open_input(&s->format, path.c_str(), nullptr, nullptr);
   if (ret < 0) {
     if (ret == AVERROR_INVALIDDATA) {
@@ -678,7 +837,7 @@ VideoError VideoFile::Open(const std::string& path, Indexing indexing) {
     s->patchesKept = true;  // pictures decoded on their own are never patched
   } else {
     s->holdAt = countHold_;
-    s->StartCounting(path, codec);
+    s->StartCounting(path, codec, indexing == Indexing::kInBackground);
     if (indexing == Indexing::kWhole) s->StopCountingWhenDone();
   }
   // The first frame must be known, and decode, before anything is shown of the file: a counted
@@ -706,7 +865,24 @@ VideoError VideoFile::Open(const std::string& path, Indexing indexing) {
   info_.headerFrames = st->nb_frames;
   s_ = std::move(s);
   TakeFinishedIndex();
+  if (!FirstPromisedFrameReads()) {
+    Close();
+    return VideoError::kUndecodable;
+  }
   return VideoError::kNone;
+}
+
+bool VideoFile::FirstPromisedFrameReads() {
+  State& s = *s_;
+  if (!s.index.Promised() || s.index.Finished()) return true;
+  VideoPicture first;
+  if (ReadFrame(0, first)) return true;
+  // Not as promised: the count decides.
+  s.index.Promise({}, {});
+  s.kept.Clear();
+  s.running = false;
+  lastRead_ = -1;
+  return s.index.WaitForFrame(0);
 }
 
 double VideoFile::IndexProgress() const {
@@ -718,10 +894,20 @@ double VideoFile::IndexProgress() const {
 bool VideoFile::FrameReady(int index) const {
   if (!s_ || index < 0) return true;
   const VideoIndex& x = s_->index;
-  // Frames of the last group wait for the count's end, patched ones for their pictures.
-  if (!x.Finished()) return index < x.Frames() && x.SerialOf(index) < s_->tailStart;
+  // Frames of the last group wait for the count's end, patched ones for their pictures; promised
+  // frames are read at once.
+  if (!x.Finished()) return x.Known(index) && (x.Promised() || x.SerialOf(index) < s_->tailStart);
   return s_->patchesKept || !x.IsPatched(index);
 }
+
+void VideoFile::SetPictureBudget(std::size_t bytes) {
+  pictureBudget_ = bytes;
+  if (s_) s_->kept.SetBudget(bytes);
+}
+
+int VideoFile::PicturesKept() const { return s_ ? s_->kept.Size() : 0; }
+
+bool VideoFile::FramesPromised() const { return s_ && s_->index.Promised(); }
 
 bool VideoFile::BackgroundDone() const { return !s_ || (s_->index.Finished() && s_->patchesKept); }
 
@@ -761,6 +947,7 @@ VideoFile::Run VideoFile::DecodeUntil(int index, VideoPicture& picture) {
       s.running = false;
       return step.kind == Step::kLost || !s.started ? Run::kLost : Run::kMissing;
     }
+    if (step.frame != VideoIndex::kUnknown) s.KeepPicture(step.frame, index);
     if (step.frame == VideoIndex::kUnknown || step.frame < index) {
       av_frame_unref(s.frame);
       continue;
@@ -768,6 +955,10 @@ VideoFile::Run VideoFile::DecodeUntil(int index, VideoPicture& picture) {
     if (step.frame > index) {
       av_frame_unref(s.frame);
       return Run::kMissing;
+    }
+    if (s.runPatched && s.index.Promised() && !s.index.Finished()) {
+      av_frame_unref(s.frame);
+      return Run::kUnsure;
     }
     const bool converted = Convert(picture);
     av_frame_unref(s.frame);
@@ -795,27 +986,53 @@ bool VideoFile::ReadFrame(int index, VideoPicture& picture) {
 
 bool VideoFile::ReadExactly(int index, VideoPicture& picture) {
   State& s = *s_;
+  s.DropBrokenPromise();
   if (!s.index.WaitForFrame(index)) return false;
-  // Whether the last group holds patched pictures is known once the count has ended.
-  if (s.index.SerialOf(index) >= s.tailStart) s.index.WaitUntilFinished();
+  // Whether the last group holds patched pictures is known once the count has ended; a promised
+  // frame is read at once, and read again after the count should patched pictures lie on its way.
+  if (s.index.SerialOf(index) >= s.tailStart && !s.index.Promised()) s.index.WaitUntilFinished();
   if (s.index.IsPatched(index)) return ReadPatched(index, picture);
+  if (const AVFrame* kept = s.kept.Find(index)) return ShowKept(*kept, picture);
   const int key = s.index.StartKey(index);
   // Decoding on from where the decoder stands is never more work than seeking when the frame lies
   // ahead and no key frame lies in between.
+  const int skipBefore = inOrder_ ? -1 : s.WindowStart(index);
   if (s.running && s.lastOut >= 0 && index > s.lastOut && s.index.KeyFrame(key) <= s.lastOut + 1) {
+    if (!s.ahead.Active()) s.skipBefore = skipBefore;
     const Run run = DecodeUntil(index, picture);
     if (run == Run::kFound) return true;
+    if (run == Run::kUnsure) return ReadAfterCount(index, picture);
   }
+  s.SetSeeking(true);
+  const bool found = SeekAndRead(index, key, skipBefore, picture);
+  s.SetSeeking(false);
+  return found;
+}
+
+bool VideoFile::SeekAndRead(int index, int key, int skipBefore, VideoPicture& picture) {
+  State& s = *s_;
   bool missedOnce = false;
   int missedKey = -1;
-  for (const Attempt& a : s.AttemptsFor(key)) {
+  bool skipping = skipBefore >= 0;
+  const std::vector<Attempt> attempts = s.AttemptsFor(key);
+  for (std::size_t i = 0; i < attempts.size(); ++i) {
+    const Attempt& a = attempts[i];
     if (a.key == missedKey) continue;
     ++stats_.seeks;
     if (!s.Begin(a)) continue;
+    s.skipBefore = skipping ? skipBefore : -1;
     switch (DecodeUntil(index, picture)) {
       case Run::kFound:
         return true;
+      case Run::kUnsure:
+        return ReadAfterCount(index, picture);
       case Run::kMissing:
+        // A decoder may show its pictures otherwise when some are left out: once more in full.
+        if (skipping) {
+          skipping = false;
+          --i;
+          break;
+        }
         // Decoded from a recognised key frame and still not shown: the frame is damaged. One more
         // try from further back, no long search.
         if (missedOnce) return false;
@@ -829,6 +1046,13 @@ bool VideoFile::ReadExactly(int index, VideoPicture& picture) {
   return false;
 }
 
+bool VideoFile::ReadAfterCount(int index, VideoPicture& picture) {
+  s_->SetSeeking(false);  // the count must not yield to a reader that waits for it
+  s_->index.WaitUntilFinished();
+  s_->running = false;
+  return ReadExactly(index, picture);
+}
+
 bool VideoFile::ReadPatched(int index, VideoPicture& picture) {
   State& s = *s_;
   s.WaitForPatches();
@@ -840,8 +1064,12 @@ bool VideoFile::ReadPatched(int index, VideoPicture& picture) {
     stats_.packetsDecoded += packets;
     kept = s.PatchedPicture(index);
   }
+  return kept && ShowKept(*kept, picture);
+}
+
+bool VideoFile::ShowKept(const AVFrame& kept, VideoPicture& picture) {
   try {
-    if (!kept || !s.Show(*kept, picture)) return false;
+    if (!s_->Show(kept, picture)) return false;
   } catch (const std::bad_alloc&) {
     return false;  // no room for the picture: a frame that cannot be read
   }

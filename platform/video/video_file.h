@@ -23,9 +23,23 @@
 // file on one thread, in every order (see IsPatched). That decode runs beside the reading once the
 // count has found such pictures, and keeps them for the reads.
 //
+// MP4 and MOV files of H.264 and HEVC whose sample table stamps every packet, none damaged, are
+// read before the count reaches a frame: the container's order of timestamps promises which
+// packet each frame comes from and where decoding may start, so a jump goes straight to the
+// frame's group. The count still runs, on two threads, and confirms the promise frame by frame;
+// where it finds otherwise the promise goes, and what was kept by it. A promised frame whose
+// decode met patched pictures is read again once the count has ended. Every other file (cut
+// files, streams without timestamps, other containers) waits for the count, as above.
+//
 // Reading frame after frame, the following pictures are decoded ahead on a thread of the reader's
 // own while the caller's thread converts (see decode_ahead.h): decoding overlaps the conversion.
 // A seek, or closing, stops it.
+//
+// The pictures just behind the frame read are kept as the decoder gave them, within a budget of
+// bytes (see picture_cache.h): those read in order, and those decoded on the way to a frame
+// reached by a seek. A step back to one of them converts it and decodes nothing; a step back
+// beyond them decodes from the key frame once and keeps the pictures behind anew. On the way,
+// pictures before those kept are decoded only as far as other pictures refer to them.
 //
 // Frames come out as 24-bit blue-green-red rows, or as 8-bit indices with a 256-entry colour table
 // for palette videos and grey videos (see picture_convert.h); upright and all of the first
@@ -36,7 +50,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/video/picture_cache.h"
 #include "platform/video/picture_convert.h"
+
+struct AVFrame;
 
 namespace platform {
 
@@ -121,6 +138,9 @@ class VideoFile {
   // picture has been decoded from the start. A frame beyond the end is ready once the count has
   // ended (it then fails at once).
   bool FrameReady(int index) const;
+  // Whether the container's index gives the frames the count has not reached yet (an MP4 or MOV
+  // sample table it can be trusted for, not contradicted by the count so far).
+  bool FramesPromised() const;
   // Whether the work beside the reading has ended: the count and, when it found patched
   // pictures (a file cut short), their decode from the start.
   bool BackgroundDone() const;
@@ -149,6 +169,11 @@ class VideoFile {
   // The number of bytes the index takes.
   std::size_t IndexBytes() const;
 
+  // The bytes of decoded pictures kept for steps back (see PictureCache::kDefaultBudget).
+  void SetPictureBudget(std::size_t bytes);
+  // Pictures kept for steps back.
+  int PicturesKept() const;
+
   const VideoStats& Stats() const { return stats_; }
   void ResetStats() { stats_ = {}; }
 
@@ -157,12 +182,22 @@ class VideoFile {
   enum class Run;
   // Reads frame `index` from where the decoder stands or from a key frame.
   bool ReadExactly(int index, VideoPicture& picture);
+  // Reads the frame once the count has ended (patched pictures lay on its way).
+  bool ReadAfterCount(int index, VideoPicture& picture);
+  // Whether the first frame of a file whose container promises its pictures reads; otherwise
+  // the promise goes and the count shows it.
+  bool FirstPromisedFrameReads();
   // Reads a frame decoded after a picture the decoder patched: from the start of the file.
   bool ReadPatched(int index, VideoPicture& picture);
+  // Reads frame `index` by a seek to key `key` (see VideoIndex::StartKey) and a decode from there,
+  // leaving out what the pictures before `skipBefore` do not need (-1: nothing).
+  bool SeekAndRead(int index, int key, int skipBefore, VideoPicture& picture);
   // Decodes on until frame `index` comes out and converts it.
   Run DecodeUntil(int index, VideoPicture& picture);
   // Converts the decoder's present picture for the caller.
   bool Convert(VideoPicture& picture);
+  // Converts a picture kept from an earlier decode for the caller.
+  bool ShowKept(const AVFrame& kept, VideoPicture& picture);
 
   void FillInfo();
 
@@ -173,6 +208,7 @@ class VideoFile {
   VideoStreamInfo info_;
   bool indexTaken_ = false;
   int countHold_ = -1;
+  std::size_t pictureBudget_ = PictureCache::kDefaultBudget;
   VideoStats stats_;
 };
 

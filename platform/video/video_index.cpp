@@ -1,6 +1,7 @@
 #include "platform/video/video_index.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace platform {
 
@@ -54,8 +55,50 @@ void VideoIndex::AddPicture(int serial, bool key) {
         (at == keys_.end() || at->first != serial))
       keys_.insert(at, entry);
     frameSerial_.push_back(serial);
+    const int frame = FramesLocked() - 1;
+    if (promised_ && (!PromisedLocked(frame) || promiseSerial_[frame] != serial)) {
+      promised_ = false;
+      promiseBroken_ = true;
+    }
   }
   guard_.grown.notify_all();
+}
+
+void VideoIndex::Promise(std::vector<int> frameSerial, std::vector<std::pair<int, int>> keys) {
+  {
+    std::lock_guard<std::mutex> lock(guard_.mutex);
+    promiseFrame_.assign(packets_.size(), kUnknown);
+    for (int frame = 0; frame < static_cast<int>(frameSerial.size()); ++frame)
+      promiseFrame_[frameSerial[frame]] = frame;
+    promiseSerial_ = std::move(frameSerial);
+    promiseKeys_ = std::move(keys);
+    promised_ = !promiseSerial_.empty() && !promiseKeys_.empty() && !finished_;
+  }
+  guard_.grown.notify_all();
+}
+
+bool VideoIndex::Promised() const {
+  std::lock_guard<std::mutex> lock(guard_.mutex);
+  return promised_;
+}
+
+bool VideoIndex::PromiseBroken() const {
+  std::lock_guard<std::mutex> lock(guard_.mutex);
+  return promiseBroken_;
+}
+
+bool VideoIndex::Known(int frame) const {
+  std::lock_guard<std::mutex> lock(guard_.mutex);
+  return (frame >= 0 && frame < FramesLocked()) || PromisedLocked(frame);
+}
+
+bool VideoIndex::OnlyPromised(int frame) const {
+  std::lock_guard<std::mutex> lock(guard_.mutex);
+  return frame >= FramesLocked() && PromisedLocked(frame);
+}
+
+int VideoIndex::EarlierKey(int key) const {
+  return key > 0 && key != kPromisedKey ? key - 1 : kUnknown;
 }
 
 void VideoIndex::DropDamagedTail() {
@@ -84,6 +127,11 @@ void VideoIndex::Finish() {
         std::all_of(packets_.begin(), packets_.end(), [](const PacketEntry& p) { return p.key; });
     keyFramesFound_ = allMarked && static_cast<int>(keys_.size()) < FramesLocked();
     finished_ = true;
+    // The count is all there is now; a promise of other frames was wrong.
+    if (promised_ && static_cast<int>(promiseSerial_.size()) != FramesLocked()) {
+      promised_ = false;
+      promiseBroken_ = true;
+    }
   }
   guard_.grown.notify_all();
 }
@@ -95,8 +143,9 @@ bool VideoIndex::Finished() const {
 
 bool VideoIndex::WaitForFrame(int frame) const {
   std::unique_lock<std::mutex> lock(guard_.mutex);
-  guard_.grown.wait(lock, [&] { return finished_ || frame < FramesLocked(); });
-  return frame < FramesLocked();
+  guard_.grown.wait(lock,
+                    [&] { return finished_ || frame < FramesLocked() || PromisedLocked(frame); });
+  return frame < FramesLocked() || PromisedLocked(frame);
 }
 
 void VideoIndex::WaitUntilFinished() const {
@@ -111,12 +160,16 @@ int VideoIndex::Frames() const {
 
 int VideoIndex::SerialOf(int frame) const {
   std::lock_guard<std::mutex> lock(guard_.mutex);
-  return frameSerial_[frame];
+  return frame < FramesLocked() ? frameSerial_[frame] : promiseSerial_[frame];
 }
 
 int VideoIndex::FrameOf(int serial) const {
   std::lock_guard<std::mutex> lock(guard_.mutex);
-  return serial >= 0 && serial < Packets() ? serialFrame_[serial] : kUnknown;
+  if (serial < 0 || serial >= Packets()) return kUnknown;
+  if (serialFrame_[serial] != kUnknown || !promised_) return serialFrame_[serial];
+  // Beyond the count, the promise; a packet the count has passed without a picture has none.
+  const int frame = promiseFrame_[serial];
+  return frame >= FramesLocked() ? frame : kUnknown;
 }
 
 int VideoIndex::Keys() const {
@@ -126,12 +179,12 @@ int VideoIndex::Keys() const {
 
 int VideoIndex::KeySerial(int key) const {
   std::lock_guard<std::mutex> lock(guard_.mutex);
-  return keys_[key].first;
+  return KeyLocked(key).first;
 }
 
 int VideoIndex::KeyFrame(int key) const {
   std::lock_guard<std::mutex> lock(guard_.mutex);
-  return keys_[key].second;
+  return KeyLocked(key).second;
 }
 
 bool VideoIndex::KeyFramesFound() const {
@@ -144,12 +197,18 @@ int VideoIndex::StartKey(int frame) const {
   return StartKeyLocked(frame);
 }
 
-int VideoIndex::StartKeyLocked(int frame) const {
-  const int serial = frameSerial_[frame];
-  auto it = std::upper_bound(keys_.begin(), keys_.end(), std::make_pair(serial, FramesLocked()));
-  int key = static_cast<int>(it - keys_.begin()) - 1;
-  while (key > 0 && keys_[key].second > frame) --key;
+// The last key not after the frame's packet whose own picture is not after the frame, in `keys`.
+static int LastStartIn(const std::vector<std::pair<int, int>>& keys, int serial, int frame) {
+  auto it = std::upper_bound(keys.begin(), keys.end(), std::make_pair(serial, INT32_MAX));
+  int key = static_cast<int>(it - keys.begin()) - 1;
+  while (key > 0 && keys[key].second > frame) --key;
   return std::max(key, 0);
+}
+
+int VideoIndex::StartKeyLocked(int frame) const {
+  if (frame >= FramesLocked())
+    return kPromisedKey + LastStartIn(promiseKeys_, promiseSerial_[frame], frame);
+  return LastStartIn(keys_, frameSerial_[frame], frame);
 }
 
 bool VideoIndex::IsKeyFrame(int frame) const {

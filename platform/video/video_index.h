@@ -7,6 +7,10 @@
 // The packets are all added first (the opening pass); the pictures may then be added by another
 // thread while the reader uses the part already known: everything about pictures and key frames
 // is guarded, and a reader waits for the frame it needs with WaitForFrame.
+//
+// A container that places every packet and stamps it may promise the pictures beforehand (see
+// Promise): frames the count has not reached are then known from the promise, and the count
+// confirms it frame by frame; the first frame it finds otherwise withdraws the promise for good.
 
 #include <condition_variable>
 #include <cstddef>
@@ -26,6 +30,7 @@ struct PacketEntry {
   std::int32_t size = 0;    // bytes
   bool key = false;         // the container calls it a key frame
   bool corrupt = false;     // the container found it damaged (a file cut short ends in one)
+  bool discard = false;     // the container marks it for decoding without showing (an edit list)
 };
 
 // Fingerprint of a packet: its size and samples of its bytes from the start, middle and end.
@@ -49,11 +54,27 @@ class VideoIndex {
   // fills the holes with depends on every picture it decoded before, so the frames decoded from
   // that packet on, up to the next key frame, are shown exactly only by a decode from the start.
   void MarkPatched(int serial);
+  // The frames the container promises: frame -> packet, in timestamp order, and where decoding may
+  // start ((packet, frame) by packet, the first packet first), used for the frames the count has
+  // not reached.
+  void Promise(std::vector<int> frameSerial, std::vector<std::pair<int, int>> keys);
+  // Whether a promise stands (made and not contradicted by the count).
+  bool Promised() const;
+  // Whether the count contradicted a promise.
+  bool PromiseBroken() const;
+  // Whether frame `frame` is known: counted, or promised.
+  bool Known(int frame) const;
+  // Whether frame `frame` is known from the promise alone.
+  bool OnlyPromised(int frame) const;
+  // The key decoding may fall back to before `key`, kUnknown when none.
+  int EarlierKey(int key) const;
+
   // Completes the index (FinishPackets too, when it has not been called); wakes every waiter.
   void Finish();
   // Whether Finish has been called: the frames are then all known.
   bool Finished() const;
-  // Waits until frame `frame` is known or the index is finished; whether the frame is known.
+  // Waits until frame `frame` is counted or promised, or the index is finished; whether the
+  // frame is known.
   bool WaitForFrame(int frame) const;
   // Waits until the index is finished.
   void WaitUntilFinished() const;
@@ -67,7 +88,9 @@ class VideoIndex {
   // none known yet).
   int FrameOf(int serial) const;
 
-  // The key frames known so far, in packet order; key 0 is always the first packet (frame 0).
+  // The key frames counted so far, in packet order; key 0 is always the first packet (frame 0).
+  // StartKey answers a promised frame with a key of the promise, which KeySerial and KeyFrame
+  // know too.
   int Keys() const;
   int KeySerial(int key) const;
   int KeyFrame(int key) const;
@@ -92,8 +115,17 @@ class VideoIndex {
   std::size_t Bytes() const;
 
  private:
+  // Keys of the promise are numbered from here.
+  static constexpr int kPromisedKey = 1 << 30;
+
   int FramesLocked() const { return static_cast<int>(frameSerial_.size()); }
+  bool PromisedLocked(int frame) const {
+    return promised_ && frame >= 0 && frame < static_cast<int>(promiseSerial_.size());
+  }
   int StartKeyLocked(int frame) const;
+  const std::pair<int, int>& KeyLocked(int key) const {
+    return key >= kPromisedKey ? promiseKeys_[key - kPromisedKey] : keys_[key];
+  }
 
   std::vector<PacketEntry> packets_;
   std::vector<std::pair<std::uint64_t, int>> byPrint_;  // (fingerprint, serial) sorted
@@ -116,6 +148,13 @@ class VideoIndex {
   std::vector<int> patched_;                       // packets whose pictures were patched
   bool keyFramesFound_ = false;
   bool finished_ = false;
+
+  // The container's promise.
+  std::vector<int> promiseSerial_;                // frame -> packet
+  std::vector<int> promiseFrame_;                 // packet -> frame, kUnknown when none
+  std::vector<std::pair<int, int>> promiseKeys_;  // (serial, frame) by serial
+  bool promised_ = false;
+  bool promiseBroken_ = false;
 };
 
 }  // namespace platform

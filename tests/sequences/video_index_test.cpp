@@ -149,3 +149,60 @@ TEST(VideoIndexTest, FingerprintsSeeTheSizeAndTheStartMiddleAndEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// Packets I0 P1 B2 B3 I4 P5 B6 B7 (closed groups), shown I0 B2 B3 P1 I4 B6 B7 P5; the container
+// promises that order, key frames at packets 0 and 4.
+VideoIndex PromisedGroups() {
+  VideoIndex index;
+  for (int i = 0; i < 8; ++i) index.AddPacket(Packet(100 + i, 1000 * i));
+  index.FinishPackets();
+  index.Promise({0, 2, 3, 1, 4, 6, 7, 5}, {{0, 0}, {4, 4}});
+  return index;
+}
+
+// A promise answers for the frames the count has not reached, without waiting, and stands while
+// the count confirms it; the first picture the count finds otherwise withdraws it, and the
+// frames beyond the count are unknown again.
+TEST(VideoIndexTest, APromiseAnswersBeyondTheCountUntilTheCountContradictsIt) {
+  VideoIndex index = PromisedGroups();
+  index.AddPicture(0, true);
+  index.AddPicture(2, false);
+  ASSERT_TRUE(index.Promised());
+  EXPECT_TRUE(index.WaitForFrame(7));
+  EXPECT_TRUE(index.OnlyPromised(7));
+  EXPECT_FALSE(index.OnlyPromised(1));
+  EXPECT_EQ(index.SerialOf(3), 1);
+  EXPECT_EQ(index.FrameOf(5), 7);
+  EXPECT_EQ(index.KeySerial(index.StartKey(6)), 4);
+  EXPECT_EQ(index.KeyFrame(index.StartKey(6)), 4);
+  EXPECT_EQ(index.KeySerial(index.StartKey(3)), 0);
+  EXPECT_EQ(index.EarlierKey(index.StartKey(6)), index.StartKey(3));
+  EXPECT_EQ(index.EarlierKey(index.StartKey(3)), VideoIndex::kUnknown);
+
+  // The count shows packet 1 third, where the promise has packet 3.
+  index.AddPicture(1, false);
+  EXPECT_FALSE(index.Promised());
+  EXPECT_TRUE(index.PromiseBroken());
+  EXPECT_FALSE(index.Known(7));
+  EXPECT_EQ(index.FrameOf(5), VideoIndex::kUnknown);
+  EXPECT_EQ(index.SerialOf(2), 1) << "the count decides";
+}
+
+// A count that ends with the promised pictures keeps the promise; one that ends with fewer
+// breaks it.
+TEST(VideoIndexTest, TheCountsEndConfirmsOrBreaksThePromise) {
+  for (const bool whole : {true, false}) {
+    VideoIndex index = PromisedGroups();
+    const std::vector<int> shown = {0, 2, 3, 1, 4, 6, 7, 5};
+    for (std::size_t i = 0; i < (whole ? shown.size() : shown.size() - 1); ++i)
+      index.AddPicture(shown[i], shown[i] % 4 == 0);
+    index.Finish();
+    EXPECT_EQ(index.Promised(), whole);
+    EXPECT_EQ(index.PromiseBroken(), !whole);
+    EXPECT_EQ(index.Frames(), whole ? 8 : 7);
+  }
+}
+
+}  // namespace

@@ -218,13 +218,15 @@ TEST_P(VideoOddFileTest, EveryOrderShowsFfmpegsPicturesAtTheCostOfOneGroup) {
   EXPECT_FALSE(video.ReadFrame(frames, picture));
 
   // The last frame as the first read after opening, while the frames are still being counted:
-  // it is not ready before the count has ended (nor, when patched, before its decode from the
-  // start beside the reading), the read waits for it, and the count ends with FFmpeg's. A
-  // patched frame is then kept: reading it decodes nothing more.
+  // unless the container promises the frames, it is not ready before the count has ended (nor,
+  // when patched, before its decode from the start beside the reading), the read waits for it,
+  // and the count ends with FFmpeg's. A patched frame is then kept: reading it decodes nothing
+  // more.
   VideoFile fresh;
   fresh.HoldCountAt(25);
   ASSERT_EQ(fresh.Open(clip, VideoFile::Indexing::kInBackground), VideoError::kNone);
-  EXPECT_FALSE(fresh.FrameReady(frames - 1));
+  EXPECT_EQ(fresh.FrameReady(frames - 1), fresh.FramesPromised());
+  if (c.cut) EXPECT_FALSE(fresh.FramesPromised()) << "a cut file waits for the count";
   fresh.HoldCountAt(-1);
   ASSERT_TRUE(fresh.ReadFrame(frames - 1, picture));
   EXPECT_TRUE(RowsOf(picture) == inOrder[frames - 1]);
@@ -361,7 +363,8 @@ TEST(VideoCountTest, TheSequenceTakesTheCountOnceItEnds) {
 TEST(VideoCountTest, ACountEndingWhileTheSequenceOpensIsTakenToo) {
   SKIP_WITHOUT_FFMPEG();
   seqtest::TempDir dir;
-  const std::string clip = videotest::MakeClip(dir, "c.mp4", "-c:v libx264 -bf 2 -g 10", 60);
+  // Matroska: a container whose frames wait for the count.
+  const std::string clip = videotest::MakeClip(dir, "c.mkv", "-c:v libx264 -bf 2 -g 10", 60);
   ASSERT_FALSE(clip.empty());
 
   TestDocument doc;
@@ -413,7 +416,8 @@ TEST(VideoCountTest, ClosingStopsTheCount) {
 TEST(VideoCountTest, AFrameBeyondTheCountIsReadyOnceTheCountGetsThere) {
   SKIP_WITHOUT_FFMPEG();
   seqtest::TempDir dir;
-  const std::string clip = videotest::MakeClip(dir, "c.mp4", "-c:v libx264 -bf 2 -g 10", 60);
+  // Matroska: a container whose frames wait for the count.
+  const std::string clip = videotest::MakeClip(dir, "c.mkv", "-c:v libx264 -bf 2 -g 10", 60);
   ASSERT_FALSE(clip.empty());
   const std::vector<std::uint64_t> shown = videotest::SequentialHashes(clip);
   ASSERT_EQ(shown.size(), 60u);
