@@ -275,13 +275,20 @@ TEST_F(AppTest, HelpOpensAgainAfterItsWindowWasClosed) {
     ASSERT_NE(app_->Help(), nullptr);
     ASSERT_TRUE(waits::Until([&] { return app_->Help()->isVisible(); }));
     if (real_input::OnRealDisplay()) {
+      // The window manager closes the window it holds active, which must be the help's.
+      ASSERT_TRUE(real_input::ActivateByWindowManager(app_->Help()));
       ASSERT_TRUE(waits::Activated(app_->Help()));
       real_input::Type(app_->Help(), "alt+F4", Qt::Key_F4, Qt::AltModifier);
       ASSERT_TRUE(waits::Until([&] { return !app_->Help()->isVisible(); }));
     } else {
       app_->Help()->close();
     }
-    ASSERT_TRUE(waits::Activated(main));
+    ASSERT_TRUE(waits::Activated(main))
+        << "main visible " << main->isVisible() << " minimised " << main->isMinimized()
+        << " help visible " << app_->Help()->isVisible() << " active "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString()
+                                         : std::string("none"))
+        << " modal " << (QApplication::activeModalWidget() != nullptr);
   };
   auto helpShows = [&] {
     // Shown in front, where the user sees it and its keys work.

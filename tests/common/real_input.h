@@ -59,4 +59,16 @@ inline void Settle() {
   QCoreApplication::processEvents();
 }
 
+// Makes window active as a pager asks the window manager, and waits until the manager says it
+// is. A request the program sent before (a closing dialog hands the activation back to its
+// parent) reaches the manager first, so none of them can take the focus away afterwards, when
+// a key meant for window is typed.
+inline bool ActivateByWindowManager(QWidget* window) {
+  if (!OnRealDisplay()) return true;
+  Settle();
+  constexpr int kLimitSeconds = 60;
+  return QProcess::execute("timeout", {QString::number(kLimitSeconds), "xdotool", "windowactivate",
+                                       "--sync", QString::number(window->winId())}) == 0;
+}
+
 }  // namespace real_input
