@@ -15,6 +15,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
 }
 
 #include "platform/video/decode_ahead.h"
@@ -96,6 +97,21 @@ enum class DecoderUse { kReading, kCounting, kConfirming, kPlain };
 // Threads of a count that only confirms: each holds pictures of its own (48 MB at 4K).
 constexpr int kConfirmingThreads = 2;
 
+// Bytes of pictures the reading decoder's frame threads may hold between them: each thread
+// decodes a picture of its own (with its tables, about 17 MB at 4K 8-bit) beside the pictures
+// kept for steps back. 4K 8-bit then decodes on 4 threads, 10-bit on 2; 1080p on as many as the
+// library picks for the machine.
+constexpr int kReadingThreadBytes = 50 << 20;
+
+// 0 (the library's choice) where the pictures are small or of a size not known yet.
+int ReadingThreads(const AVCodecParameters& par) {
+  const int bytes =
+      av_image_get_buffer_size(static_cast<AVPixelFormat>(par.format), par.width, par.height, 1);
+  if (bytes <= 0) return 0;
+  const int fit = std::max(kReadingThreadBytes / bytes, 1);
+  return fit < static_cast<int>(std::thread::hardware_concurrency()) ? fit : 0;
+}
+
 AVCodecContext* OpenDecoder(const AVCodec* codec, const AVStream* st, DecoderUse use) {
   AVCodecContext* c = avcodec_alloc_context3(codec);
   if (!c || avcodec_parameters_to_context(c, st->codecpar) < 0) {
@@ -103,7 +119,9 @@ AVCodecContext* OpenDecoder(const AVCodec* codec, const AVStream* st, DecoderUse
     return nullptr;
   }
   if (use != DecoderUse::kPlain) {
-    c->thread_count = use == DecoderUse::kConfirming ? kConfirmingThreads : 0;
+    c->thread_count = use == DecoderUse::kConfirming ? kConfirmingThreads
+                      : use == DecoderUse::kReading  ? ReadingThreads(*st->codecpar)
+                                                     : 0;
     c->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
   }
   c->pkt_timebase = st->time_base;
