@@ -9,8 +9,8 @@
 namespace match {
 namespace {
 
-// Positions summed side by side.
-constexpr int kSideBySide = 4;
+// Positions summed side by side: the five of a row of the fine levels' search at once.
+constexpr int kSideBySide = 5;
 
 // The lanes of a row's sum: (0 + 2) and (1 + 3).
 struct Pairs {
@@ -133,13 +133,14 @@ void Run(const Kernel (&kernels)[kSideBySide], const ScoredTemplate& t, const Pa
 
 void SsdScores(const ScoredTemplate& t, const Patch& image, int ox, int oy, int count,
                double* out) {
-  static constexpr Kernel kernels[kSideBySide] = {&Ssd<1>, &Ssd<2>, &Ssd<3>, &Ssd<4>};
+  static constexpr Kernel kernels[kSideBySide] = {&Ssd<1>, &Ssd<2>, &Ssd<3>, &Ssd<4>, &Ssd<5>};
   Run(kernels, t, image, ox, oy, count, out);
 }
 
 void CrossScores(const ScoredTemplate& t, const Patch& image, int ox, int oy, int count,
                  double* out) {
-  static constexpr Kernel kernels[kSideBySide] = {&Cross<1>, &Cross<2>, &Cross<3>, &Cross<4>};
+  static constexpr Kernel kernels[kSideBySide] = {&Cross<1>, &Cross<2>, &Cross<3>, &Cross<4>,
+                                                  &Cross<5>};
   Run(kernels, t, image, ox, oy, count, out);
 }
 
