@@ -339,30 +339,32 @@ std::vector<Best> SearchCandidates(const Patch& image, const Patch& tmpl,
          std::min(tmpl.width, tmpl.height) >> (levels + 1) >= kMinPyramidSide &&
          std::max(x1 - x0, y1 - y0) >> levels >= 8)
     ++levels;
-  std::vector<Patch> images{image}, templates{tmpl};
+  // Level 0 is the search area and the template themselves; only the coarser levels are made.
+  std::vector<Patch> made;
+  made.reserve(2 * static_cast<std::size_t>(levels));
+  std::vector<const Patch*> images{&image}, templates{&tmpl};
   std::vector<std::vector<std::uint8_t>> masks{m0};
-  images.reserve(levels + 1);
-  templates.reserve(levels + 1);
   for (int l = 1; l <= levels; ++l) {
-    images.push_back(Downsample(images.back()));
-    masks.push_back(DownsampleMask(masks.back(), templates.back().width, templates.back().height));
-    templates.push_back(Downsample(templates.back()));
+    images.push_back(&made.emplace_back(Downsample(*images.back())));
+    masks.push_back(
+        DownsampleMask(masks.back(), templates.back()->width, templates.back()->height));
+    templates.push_back(&made.emplace_back(Downsample(*templates.back())));
   }
   auto range = [&](int l, int& a0, int& b0, int& a1, int& b1) {
     a0 = x0 >> l;
     b0 = y0 >> l;
-    a1 = std::min(x1 >> l, images[l].width - templates[l].width);
-    b1 = std::min(y1 >> l, images[l].height - templates[l].height);
+    a1 = std::min(x1 >> l, images[l]->width - templates[l]->width);
+    b1 = std::min(y1 >> l, images[l]->height - templates[l]->height);
   };
   int a0, b0, a1, b1;
   range(levels, a0, b0, a1, b1);
   std::vector<Candidate> candidates;
   {
-    Prepared p(templates[levels], masks[levels], method);
-    candidates = Exhaustive(p, images[levels], a0, b0, std::max(a0, a1), std::max(b0, b1));
+    Prepared p(*templates[levels], masks[levels], method);
+    candidates = Exhaustive(p, *images[levels], a0, b0, std::max(a0, a1), std::max(b0, b1));
   }
   for (int l = levels - 1; l >= 0; --l) {
-    Prepared p(templates[l], masks[l], method);
+    Prepared p(*templates[l], masks[l], method);
     range(l, a0, b0, a1, b1);
     std::vector<Candidate> next;
     for (const Candidate& c : candidates) {
@@ -370,7 +372,7 @@ std::vector<Best> SearchCandidates(const Patch& image, const Patch& tmpl,
       const int xs = std::max(a0, 2 * c.x - 2), xe = std::min(a1, 2 * c.x + 2);
       for (int y = std::max(b0, 2 * c.y - 2); y <= std::min(b1, 2 * c.y + 2) && xs <= xe; ++y) {
         double scores[5];
-        p.Scores(images[l], xs, y, xe - xs + 1, scores);
+        p.Scores(*images[l], xs, y, xe - xs + 1, scores);
         for (int x = xs; x <= xe; ++x)
           if (scores[x - xs] > best.score) best = {x, y, scores[x - xs]};
       }
