@@ -87,7 +87,6 @@ void AviFrameSequence::Close() {
   unreadable_ = 0;
   decodedPosition_ = -1;
   aheadPosition_ = -1;
-  ahead_ = CDIB();
 }
 
 bool AviFrameSequence::NeedsColorReduction() const {
@@ -300,14 +299,15 @@ const CDIB* AviFrameSequence::ReadFrame(int number, bool force) {
   if (!force && number == unreadable_) return nullptr;
   bool decoded = false;
   if (fields.halfFrameMode == kHalfFrameNone) {
-    // A 24-bit picture goes straight into the colour working bitmap, bottom line first: what
-    // SetupDIB's copy of 24 into 24 bits would make of it, without the copy.
+    // A frame read ahead is taken as it is, without decoding it again.
     const int position = StreamPosition(number);
     if (!force && position == aheadPosition_ && ahead_.Width() == frameDib.Width() &&
         ahead_.Height() == frameDib.Height() && ahead_.BitCount() == frameDib.BitCount()) {
       frameDib.SwapPicture(ahead_);
       decoded = true;
     } else {
+      // A 24-bit picture goes straight into the colour working bitmap, bottom line first: what
+      // SetupDIB's copy of 24 into 24 bits would make of it, without the copy.
       if (IsColour()) DecodeStraightInto(frameDib);
       decoded = Decode(position);
       if (decoded && !picture_.direct) SetupDIB(fsData, SourceOf(picture_), frameDib);
