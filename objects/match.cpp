@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "objects/matchalign.h"
+#include "objects/matchscore.h"
 
 namespace match {
 namespace {
@@ -123,49 +124,14 @@ struct Prepared {
     }
   }
 
-  // Higher is better: minus the sum of squared differences, or the ZNCC.
-  double Score(const Patch& img, int ox, int oy) const {
-    const int tw = t->width, th = t->height;
-    if (method == Method::kSSD) {
-      double acc = 0;
-      for (int k = 0; k < t->planes; ++k) {
-        const float* tp = t->Plane(k);
-        const float* ip = img.Plane(k) + oy * img.width + ox;
-        for (int y = 0; y < th; ++y) {
-          float row = 0;
-          const float* a = ip + y * img.width;
-          const float* b = tp + y * tw;
-          for (int x = spans[y].first; x < spans[y].second; ++x) {
-            const float d = a[x] - b[x];
-            row += d * d;
-          }
-          acc += row;
-        }
-      }
-      return -acc;
-    }
-    double cross = 0, variance = 0;
-    for (int k = 0; k < t->planes; ++k) {
-      const float* tp = centred.data() + static_cast<std::size_t>(k) * tw * th;
-      const float* ip = img.Plane(k) + oy * img.width + ox;
-      double sum = 0, squares = 0;
-      for (int y = 0; y < th; ++y) {
-        float rc = 0, rs = 0, rq = 0;
-        const float* a = ip + y * img.width;
-        const float* b = tp + y * tw;
-        for (int x = spans[y].first; x < spans[y].second; ++x) {
-          rc += a[x] * b[x];
-          rs += a[x];
-          rq += a[x] * a[x];
-        }
-        cross += rc;
-        sum += rs;
-        squares += rq;
-      }
-      variance += squares - sum * sum / std::max(n, 1);
-    }
-    const double denominator = std::sqrt(centredSquares * variance);
-    return denominator > 1e-9 ? cross / denominator : -1.0;
+  // Higher is better: minus the sum of squared differences, or the ZNCC; of the template with
+  // its top left corner at (ox + i, oy), i < count, into out[i].
+  void Scores(const Patch& img, int ox, int oy, int count, double* out) const {
+    const ScoredTemplate scored{t, &spans, centred.data(), centredSquares, n};
+    if (method == Method::kSSD)
+      SsdScores(scored, img, ox, oy, count, out);
+    else
+      CrossScores(scored, img, ox, oy, count, out);
   }
 };
 
@@ -179,8 +145,7 @@ std::vector<Candidate> Exhaustive(const Prepared& p, const Patch& img, int x0, i
                                   int y1) {
   const int w = x1 - x0 + 1, h = y1 - y0 + 1;
   std::vector<double> scores(static_cast<std::size_t>(w) * h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) scores[y * w + x] = p.Score(img, x0 + x, y0 + y);
+  for (int y = 0; y < h; ++y) p.Scores(img, x0, y0 + y, w, scores.data() + y * w);
   std::vector<Candidate> out;
   std::vector<std::uint8_t> taken(scores.size(), 0);
   for (int k = 0; k < kCandidates; ++k) {
@@ -374,39 +339,43 @@ std::vector<Best> SearchCandidates(const Patch& image, const Patch& tmpl,
          std::min(tmpl.width, tmpl.height) >> (levels + 1) >= kMinPyramidSide &&
          std::max(x1 - x0, y1 - y0) >> levels >= 8)
     ++levels;
-  std::vector<Patch> images{image}, templates{tmpl};
+  // Level 0 is the search area and the template themselves; only the coarser levels are made.
+  std::vector<Patch> made;
+  made.reserve(2 * static_cast<std::size_t>(levels));
+  std::vector<const Patch*> images{&image}, templates{&tmpl};
   std::vector<std::vector<std::uint8_t>> masks{m0};
-  images.reserve(levels + 1);
-  templates.reserve(levels + 1);
   for (int l = 1; l <= levels; ++l) {
-    images.push_back(Downsample(images.back()));
-    masks.push_back(DownsampleMask(masks.back(), templates.back().width, templates.back().height));
-    templates.push_back(Downsample(templates.back()));
+    images.push_back(&made.emplace_back(Downsample(*images.back())));
+    masks.push_back(
+        DownsampleMask(masks.back(), templates.back()->width, templates.back()->height));
+    templates.push_back(&made.emplace_back(Downsample(*templates.back())));
   }
   auto range = [&](int l, int& a0, int& b0, int& a1, int& b1) {
     a0 = x0 >> l;
     b0 = y0 >> l;
-    a1 = std::min(x1 >> l, images[l].width - templates[l].width);
-    b1 = std::min(y1 >> l, images[l].height - templates[l].height);
+    a1 = std::min(x1 >> l, images[l]->width - templates[l]->width);
+    b1 = std::min(y1 >> l, images[l]->height - templates[l]->height);
   };
   int a0, b0, a1, b1;
   range(levels, a0, b0, a1, b1);
   std::vector<Candidate> candidates;
   {
-    Prepared p(templates[levels], masks[levels], method);
-    candidates = Exhaustive(p, images[levels], a0, b0, std::max(a0, a1), std::max(b0, b1));
+    Prepared p(*templates[levels], masks[levels], method);
+    candidates = Exhaustive(p, *images[levels], a0, b0, std::max(a0, a1), std::max(b0, b1));
   }
   for (int l = levels - 1; l >= 0; --l) {
-    Prepared p(templates[l], masks[l], method);
+    Prepared p(*templates[l], masks[l], method);
     range(l, a0, b0, a1, b1);
     std::vector<Candidate> next;
     for (const Candidate& c : candidates) {
       Candidate best{0, 0, -1e300};
-      for (int y = std::max(b0, 2 * c.y - 2); y <= std::min(b1, 2 * c.y + 2); ++y)
-        for (int x = std::max(a0, 2 * c.x - 2); x <= std::min(a1, 2 * c.x + 2); ++x) {
-          const double s = p.Score(images[l], x, y);
-          if (s > best.score) best = {x, y, s};
-        }
+      const int xs = std::max(a0, 2 * c.x - 2), xe = std::min(a1, 2 * c.x + 2);
+      for (int y = std::max(b0, 2 * c.y - 2); y <= std::min(b1, 2 * c.y + 2) && xs <= xe; ++y) {
+        double scores[5];
+        p.Scores(*images[l], xs, y, xe - xs + 1, scores);
+        for (int x = xs; x <= xe; ++x)
+          if (scores[x - xs] > best.score) best = {x, y, scores[x - xs]};
+      }
       if (best.score > -1e300 && std::none_of(next.begin(), next.end(), [&](const Candidate& o) {
             return o.x == best.x && o.y == best.y;
           }))

@@ -136,10 +136,17 @@ int Match(SubObjectSequence& seq, int algorithm, int frameN, const std::uint8_t*
   return Apply(job);
 }
 
-// Runs every job that was set up; the jobs share only the frames, which they read.
-void RunAll(std::vector<Job>& jobs) {
-  ParallelFor(jobs.size(), [&](std::size_t i) {
-    if (!jobs[i].outcome.message) Run(jobs[i]);
+// Runs every job that was set up; the jobs share only the frames, which they read. Meanwhile the
+// sequence decodes frame `ahead` (0 none), which the following step reads: decoding then no
+// longer waits for the matching, nor the matching for it. The jobs read the working bitmap only,
+// which reading ahead leaves alone, and nothing else uses the sequence until all have returned.
+void RunAll(std::vector<Job>& jobs, FrameSequence& video, int ahead) {
+  ParallelFor(jobs.size() + 1, [&](std::size_t i) {
+    if (i == 0) {
+      if (ahead) video.ReadAhead(ahead);
+    } else if (!jobs[i - 1].outcome.message) {
+      Run(jobs[i - 1]);
+    }
   });
 }
 
@@ -365,7 +372,9 @@ int CmTracking(Document& doc, int command, TrackingHost& host) {
       }
       // The objects are matched side by side; what they found is stored, and reported, in
       // their order.
-      RunAll(jobs);
+      const int ahead = n + 2 * step;
+      const bool goesOn = step > 0 ? n + step < end : n + step > end;
+      RunAll(jobs, video, goesOn && !aborted && ahead >= 1 && ahead <= last ? ahead : 0);
       for (std::size_t j = 0; j < jobs.size(); ++j) {
         const Job& job = jobs[j];
         if (const int result = Apply(job)) {

@@ -116,19 +116,23 @@ void WorkFrame::MakeTile(int tx, int ty) const {
   const std::uint8_t* bits = bitmap_->Bits();
   const auto& weighted = Weighted();
   std::uint8_t* out = pixels_.get();
+  // Kept in locals: the byte stores below could otherwise change them for the compiler, which
+  // would read them anew for every pixel.
+  const bool eightBits = bitmap_->BitCount() == 8, grey = grey_, corrected = corrected_;
+  const std::uint8_t(&tables)[3][256] = tables_;
   for (int y = y0; y < y1; ++y) {
     // Image rows count from the top, the bitmap's from the bottom.
     const std::uint8_t* row = bits + static_cast<std::size_t>(height_ - 1 - y) * rowBytes;
     const std::size_t at = static_cast<std::size_t>(y) * width_;
-    if (bitmap_->BitCount() == 8) {
+    if (eightBits) {
       std::copy(row + x0, row + x1, out + at + x0);
       continue;
     }
     for (int x = x0; x < x1; ++x) {
       const std::uint8_t* p = row + 3 * x;
       std::uint8_t b = p[0], g = p[1], r = p[2];
-      if (corrected_) b = tables_[2][b], g = tables_[1][g], r = tables_[0][r];
-      if (grey_) {
+      if (corrected) b = tables[2][b], g = tables[1][g], r = tables[0][r];
+      if (grey) {
         out[at + x] =
             static_cast<std::uint8_t>(weighted[0][r] + weighted[1][g] + weighted[2][b] + 0.4);
       } else {

@@ -86,6 +86,7 @@ void AviFrameSequence::Close() {
   held_ = 0;
   unreadable_ = 0;
   decodedPosition_ = -1;
+  aheadPosition_ = -1;
 }
 
 bool AviFrameSequence::NeedsColorReduction() const {
@@ -298,18 +299,21 @@ const CDIB* AviFrameSequence::ReadFrame(int number, bool force) {
   if (!force && number == unreadable_) return nullptr;
   bool decoded = false;
   if (fields.halfFrameMode == kHalfFrameNone) {
-    // A 24-bit picture goes straight into the colour working bitmap, bottom line first: what
-    // SetupDIB's copy of 24 into 24 bits would make of it, without the copy.
-    if (IsColour()) {
-      picture_.directBits =
-          frameDib.Bits() + static_cast<std::size_t>(frameDib.RowBytes()) * (frameDib.Height() - 1);
-      picture_.directStride = -frameDib.RowBytes();
-      picture_.directWidth = frameDib.Width();
-      picture_.directHeight = frameDib.Height();
+    // A frame read ahead is taken as it is, without decoding it again.
+    const int position = StreamPosition(number);
+    if (!force && position == aheadPosition_ && ahead_.Width() == frameDib.Width() &&
+        ahead_.Height() == frameDib.Height() && ahead_.BitCount() == frameDib.BitCount()) {
+      frameDib.SwapPicture(ahead_);
+      decoded = true;
+    } else {
+      // A 24-bit picture goes straight into the colour working bitmap, bottom line first: what
+      // SetupDIB's copy of 24 into 24 bits would make of it, without the copy.
+      if (IsColour()) DecodeStraightInto(frameDib);
+      decoded = Decode(position);
+      if (decoded && !picture_.direct) SetupDIB(fsData, SourceOf(picture_), frameDib);
+      picture_.directBits = nullptr;
     }
-    decoded = Decode(StreamPosition(number));
-    if (decoded && !picture_.direct) SetupDIB(fsData, SourceOf(picture_), frameDib);
-    picture_.directBits = nullptr;
+    aheadPosition_ = -1;
   } else {
     const int position = StreamPosition(number);
     const int field = fields.oddFieldFirst ? (number & 1) : ((number - 1) & 1);
@@ -332,6 +336,38 @@ const CDIB* AviFrameSequence::ReadFrame(int number, bool force) {
   unreadable_ = 0;
   frameDib.MarkNewImage();
   return &frameDib;
+}
+
+void AviFrameSequence::DecodeStraightInto(CDIB& dib) {
+  picture_.directBits = dib.Bits() + static_cast<std::size_t>(dib.RowBytes()) * (dib.Height() - 1);
+  picture_.directStride = -dib.RowBytes();
+  picture_.directWidth = dib.Width();
+  picture_.directHeight = dib.Height();
+}
+
+void AviFrameSequence::ReadAhead(int number) {
+  // Only whole frames into the colour working bitmap: fields are cut from a frame held between
+  // reads, and a palette picture changes the sequence's colour table as it is decoded.
+  if (!video_.IsOpen() || fields.halfFrameMode != kHalfFrameNone || !IsColour() ||
+      frameDib.BitCount() != 24 || number < 1 || number > fsData.frames || !FrameReady(number))
+    return;
+  const int position = StreamPosition(number);
+  if (position == aheadPosition_) return;
+  aheadPosition_ = -1;
+  bool decoded = false;
+  try {
+    if (ahead_.Width() != frameDib.Width() || ahead_.Height() != frameDib.Height() ||
+        ahead_.BitCount() != 24)
+      ahead_.Create(frameDib.Width(), frameDib.Height(), 24);
+    DecodeStraightInto(ahead_);
+    decoded = video_.ReadFrame(position, picture_) && picture_.bitCount > 8;
+    if (decoded && !picture_.direct) SetupDIB(fsData, SourceOf(picture_), ahead_);
+  } catch (const std::bad_alloc&) {
+    decoded = false;
+  }
+  picture_.directBits = nullptr;
+  // A frame that does not decode here is decoded again when it is read, and reported then.
+  if (decoded) aheadPosition_ = position;
 }
 
 bool AviFrameSequence::DecodePreview(int position, CDIB& out) {

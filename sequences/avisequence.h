@@ -67,6 +67,8 @@ class AviFrameSequence : public FrameSequence {
   // reading frame 1.
   const CDIB* ReadFrame(int number, bool force = false) override;
   bool IsCurrentFrame(int number) const override { return number == held_; }
+  // Whole frames of a colour sequence only; see FrameSequence.
+  void ReadAhead(int number) override;
   bool FrameReady(int number) const override;
   FileName& GetFileName() override { return fileName; }
   bool CanClose() override { return true; }
@@ -100,10 +102,14 @@ class AviFrameSequence : public FrameSequence {
   // Decodes stream frame `position` (0-based) into picture_; reports the first failure.
   bool Decode(int position);
   void ReportDecodeFailure();
+  // Has the decoder write a 24-bit picture straight into dib, bottom line first.
+  void DecodeStraightInto(CDIB& dib);
 
   platform::VideoFile video_;
   platform::VideoPicture picture_;
   CDIB fullFrame_;  // the last decoded full frame, when reading fields
+  CDIB ahead_;      // the frame read ahead, at stream position aheadPosition_ (-1 none)
+  int aheadPosition_ = -1;
   int decodedPosition_ = -1;
   int held_ = 0;
   int unreadable_ = 0;  // the frame last found unreadable, 0 none

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // One colour of a palette: red, green, blue and the palette flags.
@@ -142,6 +143,12 @@ class CDIB {
   int PaintDelay() const { return paintDelayMs_; }
   // Marks the bits as a new image: its first paint waits for the paint delay.
   void MarkNewImage() { newImage_ = true; }
+  // Exchanges the pictures (size, depth, colour table and rows) with another bitmap; the
+  // correction, filter and paint delay stay with each bitmap. Nothing is copied.
+  void SwapPicture(CDIB& other) {
+    block_.swap(other.block_);
+    std::swap(grey_, other.grey_);
+  }
   // How long a paint about to happen must wait: the rest of the paint delay counted from the
   // previous new image's paint, for the first paint of a new image only; 0 for repaints, so
   // exposing or resizing a window never waits.

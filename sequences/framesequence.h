@@ -61,6 +61,11 @@ class FrameSequence : public Calibration {
   // already held is returned as it is.
   virtual const CDIB* ReadFrame(int number, bool force = false) = 0;
   virtual bool IsCurrentFrame(int number) const = 0;
+  // Decodes frame `number` ahead into a bitmap of the reader's own, so that a later ReadFrame of
+  // it takes the picture without decoding. The working bitmap and the frame held are left alone:
+  // it may run on another thread while the working bitmap is read, provided nothing else uses the
+  // sequence meanwhile. Readers that cannot do so do nothing.
+  virtual void ReadAhead(int) {}
   // Whether ReadFrame(number) returns without waiting: a video whose frames are still being
   // counted holds a frame the count has not reached until it gets there. A view shows such a
   // frame once it is ready instead of holding the program.

@@ -6,6 +6,7 @@
 // object model and no analysis windows.
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -35,7 +36,7 @@ class TestDocument : public Document {
   }
 
   int CurrentFrame() const override { return currentFrame; }
-  unsigned Serial() const override { return 1; }
+  unsigned Serial() const override { return serial_; }
   const FileName& DocumentName() const override { return name_; }
   int SequenceCount() const override { return static_cast<int>(sequences_.size()); }
   FrameSequence* Sequence(int index) const override {
@@ -133,6 +134,14 @@ class TestDocument : public Document {
     return n;
   }
 
+  // Program-wide and never reused, as the program's documents are numbered: what is kept per
+  // document (the object sequences it made itself) never passes to a later test's document.
+  static unsigned NextSerial() {
+    static std::atomic<unsigned> next{1};
+    return next++;
+  }
+
+  const unsigned serial_ = NextSerial();
   FileName name_;
   FileName modelName_;
   std::vector<std::unique_ptr<FrameSequence>> sequences_;

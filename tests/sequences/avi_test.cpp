@@ -107,6 +107,49 @@ TEST(AviFrameSequenceTest, SteppingBackwardsShowsTheFramesSeenForwards) {
   EXPECT_EQ(HashBits(*seq.ReadFrame(5)), HashBits(expected));
 }
 
+// A frame read ahead is the frame ReadFrame decodes, taken without decoding again; reading ahead
+// leaves the working bitmap, and the frame held, as they were (a tracking run reads the bitmap
+// meanwhile). A frame read ahead but not read next is still read right later.
+TEST(AviFrameSequenceTest, FramesReadAheadAreTheFramesDecodedInTurn) {
+  SKIP_WITHOUT_FFMPEG();
+  seqtest::TempDir dir;
+  std::string clip = videotest::MakeClip(dir, "ahead.avi", "-c:v libx264 -bf 2 -g 12");
+  ASSERT_FALSE(clip.empty());
+  platform::RecordingMessageService messages;
+  AviFrameSequence seq(clip, nullptr);
+  ASSERT_TRUE(seq.Open());
+  std::vector<std::uint64_t> frames(41);
+  for (int n = 1; n <= 40; ++n) frames[n] = HashBits(*seq.ReadFrame(n, true));
+
+  for (int step : {1, -1}) {
+    const int first = step > 0 ? 1 : 40;
+    for (int n = first; n >= 1 && n <= 40; n += step) {
+      const CDIB* held = seq.ReadFrame(n);
+      ASSERT_NE(held, nullptr) << n;
+      const std::uint8_t* bits = held->Bits();
+      const long converted = seq.Video().Stats().framesConverted;
+      seq.ReadAhead(n + step);
+      EXPECT_TRUE(seq.IsCurrentFrame(n)) << n;
+      EXPECT_EQ(seq.FrameBitmap().Bits(), bits) << n;
+      EXPECT_EQ(HashBits(seq.FrameBitmap()), frames[n]) << n;
+      if (n + step < 1 || n + step > 40) continue;
+      EXPECT_EQ(seq.Video().Stats().framesConverted, converted + 1) << n;
+      ASSERT_NE(seq.ReadFrame(n + step), nullptr);
+      EXPECT_EQ(seq.Video().Stats().framesConverted, converted + 1) << n;
+      EXPECT_EQ(HashBits(seq.FrameBitmap()), frames[n + step]) << n;
+    }
+  }
+  // Ahead, then elsewhere first: both read right; a forced read decodes anew.
+  seq.ReadAhead(30);
+  EXPECT_EQ(HashBits(*seq.ReadFrame(7)), frames[7]);
+  EXPECT_EQ(HashBits(*seq.ReadFrame(30)), frames[30]);
+  seq.ReadAhead(31);
+  const long converted = seq.Video().Stats().framesConverted;
+  EXPECT_EQ(HashBits(*seq.ReadFrame(31, true)), frames[31]);
+  EXPECT_EQ(seq.Video().Stats().framesConverted, converted + 1);
+  EXPECT_TRUE(messages.shown.empty());
+}
+
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
@@ -193,6 +236,10 @@ TEST(AviFrameSequenceTest, UndecodableFrameCannotBeReadAndIsReportedOnce) {
   AviFrameSequence seq(clip, nullptr);
   ASSERT_TRUE(seq.Open());
   const std::uint64_t fifth = HashBits(*seq.ReadFrame(5));
+  // Reading the damaged frame ahead reports nothing and leaves the frame held.
+  seq.ReadAhead(6);
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_TRUE(seq.IsCurrentFrame(5));
   seq.reportsUnreadableFrames = false;
   EXPECT_EQ(seq.ReadFrame(6), nullptr);
   EXPECT_TRUE(messages.shown.empty());
