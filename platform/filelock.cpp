@@ -102,6 +102,8 @@ FileLock::FileLock(const std::string& file, std::chrono::milliseconds wait)
     : FileLock(file, Clock::now() + wait) {}
 
 FileLock::FileLock(const std::string& file, Clock::time_point until) {
+  // No name is no file: its lock file would land in whatever folder the program runs in.
+  if (file.empty()) return;
   for (;;) {
     const std::string target = TargetOf(file);
     bool onFile = false;

@@ -240,6 +240,19 @@ TEST_F(Ini, EveryNameOfAFileTakesItsOneLock) {
   EXPECT_EQ(Read(), "[Zorvatrack]\nA=1\n");
 }
 
+// A settings write without a file name (a colour map path never read) fails with its own cause
+// and leaves no lock file in the folder the program was started from.
+TEST_F(Ini, AWriteWithoutAFileNameMakesNoLockFileInTheWorkingFolder) {
+  const fs::path started = fs::current_path();
+  fs::create_directories(dir_ / "work");
+  fs::current_path(dir_ / "work");
+  EXPECT_EQ(platform::FileLock("").state(), platform::FileLock::State::kUnavailable);
+  EXPECT_NE(platform::ini::WriteValue("", "Zorvatrack", "A", "1"),
+            platform::ini::WriteResult::kWritten);
+  fs::current_path(started);
+  EXPECT_TRUE(fs::is_empty(dir_ / "work"));
+}
+
 // A lock waited for on a file that is replaced meanwhile (a save renames a new file over it)
 // counts for the new file: one who took the new file's lock keeps the waiter out.
 TEST_F(Ini, ALockWaitedForFollowsTheFileReplacedMeanwhile) {
