@@ -1,7 +1,10 @@
 #include "objects/tracking.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
+#include <numeric>
 #include <unordered_map>
 #include <vector>
 
@@ -24,6 +27,12 @@ namespace {
 std::unordered_map<const Template*, match::TrackState>& States() {
   static std::unordered_map<const Template*, match::TrackState> states;
   return states;
+}
+
+// How long each template's last matching step took, seconds: the longest are started first.
+std::unordered_map<const Template*, double>& StepSeconds() {
+  static std::unordered_map<const Template*, double> seconds;
+  return seconds;
 }
 
 bool IsTracked(const ResObjectSequence& s) {
@@ -55,6 +64,7 @@ struct Job {
   bool renewed = false;  // the template is taken from this frame
   int frameNext = 0;
   match::Outcome outcome;
+  double seconds = 0;  // how long the matching took
 };
 
 // Sets up the job; 0 or the message id when the call itself is wrong.
@@ -100,7 +110,11 @@ int Prepare(Job& job, SubObjectSequence& seq, int algorithm, int frameN, const m
   return 0;
 }
 
-void Run(Job& job) { job.outcome = match::MatchStep(job.request, *job.state); }
+void Run(Job& job) {
+  const auto start = std::chrono::steady_clock::now();
+  job.outcome = match::MatchStep(job.request, *job.state);
+  job.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 // Stores what the step found; 0 or the message id.
 int Apply(const Job& job) {
@@ -136,18 +150,36 @@ int Match(SubObjectSequence& seq, int algorithm, int frameN, const std::uint8_t*
   return Apply(job);
 }
 
+// The jobs' indices, the one whose template took longest last time first: a long job started
+// last would keep the others waiting. The order of the results does not change.
+std::vector<std::size_t> LongestFirst(const std::vector<Job>& jobs) {
+  std::vector<double> expected(jobs.size(), 0.0);
+  for (std::size_t j = 0; j < jobs.size(); ++j)
+    if (jobs[j].seq)
+      if (const auto found = StepSeconds().find(jobs[j].seq); found != StepSeconds().end())
+        expected[j] = found->second;
+  std::vector<std::size_t> order(jobs.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return expected[a] > expected[b]; });
+  return order;
+}
+
 // Runs every job that was set up; the jobs share only the frames, which they read. Meanwhile the
 // sequence decodes frame `ahead` (0 none), which the following step reads: decoding then no
 // longer waits for the matching, nor the matching for it. The jobs read the working bitmap only,
 // which reading ahead leaves alone, and nothing else uses the sequence until all have returned.
 void RunAll(std::vector<Job>& jobs, FrameSequence& video, int ahead) {
+  const std::vector<std::size_t> order = LongestFirst(jobs);
   ParallelFor(jobs.size() + 1, [&](std::size_t i) {
     if (i == 0) {
       if (ahead) video.ReadAhead(ahead);
-    } else if (!jobs[i - 1].outcome.message) {
-      Run(jobs[i - 1]);
+    } else if (Job& job = jobs[order[i - 1]]; !job.outcome.message) {
+      Run(job);
     }
   });
+  for (const Job& job : jobs)
+    if (job.seq && !job.outcome.message) StepSeconds()[job.seq] = job.seconds;
 }
 
 // Reads a frame through the sequence and attaches work to the image the run tracks: the
@@ -313,6 +345,7 @@ int CmTracking(Document& doc, int command, TrackingHost& host) {
     }
   }
   States().clear();
+  StepSeconds().clear();
   const QuietReads quiet(doc);
   if (longRun) host.BeginLongRun();
 
