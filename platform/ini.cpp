@@ -148,7 +148,9 @@ WriteResult WriteValues(const std::string& file, const std::vector<Setting>& set
   }
   const std::string eol = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
   auto lines = SplitLines(text);
-  for (const Setting& s : settings) Put(lines, s, MarkedText{mark, text}.Encoding());
+  // The encoding is the whole file's: decided once for every key.
+  const TextEncoding encoding = MarkedText{mark, text}.Encoding();
+  for (const Setting& s : settings) Put(lines, s, encoding);
   std::string out(MarkedText{mark, text}.Mark());
   for (const auto& line : lines) out += line + eol;
   return WriteFileAtomically(file, out, error) ? WriteResult::kWritten : WriteResult::kFailed;
