@@ -102,8 +102,9 @@ TEST_F(ShellParts, HeldStepButtonsRepeatUntilReleasedAndStopAtTheEnd) {
   EXPECT_EQ(dialog.Shown(), 2);
   EXPECT_TRUE(waits::Until([&] { return steps >= 3; })) << steps;
   ASSERT_GE(stepTimes.size(), 2u);
-  // A timer may fire up to 5 % early.
-  EXPECT_GE(stepTimes[1], 600 * 95 / 100) << "no repeat before the first delay";
+  // A coarse timer may fire up to 5 % early, and both clocks round to whole milliseconds;
+  // a missing first delay would show as a repeat after about 100 ms.
+  EXPECT_GE(stepTimes[1], 600 * 90 / 100) << "no repeat before the first delay";
   EXPECT_EQ(dialog.Shown(), 1 + steps);
   QTest::mouseRelease(plus, Qt::LeftButton, {}, plus->rect().center());
   const int released = steps;
