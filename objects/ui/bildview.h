@@ -56,6 +56,8 @@ class BildView : public QAbstractScrollArea,
   void RepaintFrame();
   // The shortest time between two paints of RepaintFrame, milliseconds.
   double RefreshInterval() const;
+  // The frame the last paint showed, 0 none (for tests).
+  int PaintedFrame() const { return paintedFrame_; }
   // Paints the shown frame into target (the minimised document paints its picture this way).
   void PaintFrame(QPainter& painter, const QRect& target);
   // The frame with its objects scaled into target: the view's own painting, the preview and the
