@@ -121,7 +121,9 @@ class AviFrameSequence : public FrameSequence {
   // Has the decoder write a 24-bit picture straight into dib, bottom line first.
   void DecodeStraightInto(CDIB& dib);
   // Whether `number` is the frame held (never while closed).
-  bool HoldsFrame(int number) const { return held_ != 0 && number == held_ && number <= fsData.frames; }
+  bool HoldsFrame(int number) const {
+    return held_ != 0 && number == held_ && number <= fsData.frames;
+  }
   // The stream position of frame `number` when it can be read ahead and is not already, else -1.
   int AheadPosition(int number) const;
   // Decodes stream frame `position` into ahead_, sized width x height at 24 bits. Touches only
