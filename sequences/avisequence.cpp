@@ -371,7 +371,9 @@ void AviFrameSequence::DecodeAhead(int position, int width, int height, const FS
     if (ahead_.Width() != width || ahead_.Height() != height || ahead_.BitCount() != 24)
       ahead_.Create(width, height, 24);
     DecodeStraightInto(ahead_);
-    decoded = video_.ReadFrame(position, picture_) && picture_.bitCount > 8;
+    // A picture of another size is left to the read on the program's thread, which reports it.
+    decoded = video_.ReadFrame(position, picture_) && picture_.bitCount > 8 &&
+              picture_.width == width && picture_.height == height;
     if (decoded && !picture_.direct) SetupDIB(data, SourceOf(picture_), ahead_);
   } catch (const std::bad_alloc&) {
     decoded = false;
