@@ -26,6 +26,7 @@
 #include "platform/ui/choosers.h"
 #include "sequences/avisequence.h"
 #include "sequences/bldsequence.h"
+#include "sequences/playstep.h"
 #include "sequences/vr2sequence.h"
 #include "sequences/vrawsequence.h"
 
@@ -242,6 +243,10 @@ void MyDocManager::StepTo(Resource& doc, int frame) {
     doc.EvGoToFrame(frame);
 }
 
+void MyDocManager::PlayOn(Resource& doc) {
+  StepPlay(doc, [this, &doc](int frame) { StepTo(doc, frame); });
+}
+
 void MyDocManager::CmPlayer(int id) {
   Resource* doc = g_App ? g_App->GetActiveDocument() : nullptr;
   if (!doc) return;
@@ -260,8 +265,7 @@ void MyDocManager::CePlayer(platform::CommandEnabler& ce) {
   const bool printing = g_App && g_App->PrintCounter() != 0;
   if (ce.id == player::kPlay) {
     if (playable && playable->playing && !printing) {
-      StepTo(*playable, player::TargetFrame(player::kNext, playable->CurrentFrame(),
-                                            playable->MinFrameCount()));
+      PlayOn(*playable);
       ce.Enable(false);
       return;
     }
@@ -276,7 +280,7 @@ void MyDocManager::CePlayer(platform::CommandEnabler& ce) {
 bool MyDocManager::IdlePlay() {
   Resource* doc = PlayableDocument();
   if (!doc || !doc->playing || (g_App && g_App->PrintCounter() != 0)) return false;
-  StepTo(*doc, player::TargetFrame(player::kNext, doc->CurrentFrame(), doc->MinFrameCount()));
+  PlayOn(*doc);
   return true;
 }
 

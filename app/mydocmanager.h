@@ -58,6 +58,8 @@ class MyDocManager : public platform::CommandTarget {
   // The active document with more than one frame, whose frames the player may step.
   Resource* PlayableDocument() const;
   void StepTo(Resource& doc, int frame);
+  // One step of play: the next frame shown, the one after it read ahead.
+  void PlayOn(Resource& doc);
 
   int lastFilterIndex_ = 1;
 };

@@ -1,11 +1,13 @@
 #include "app/player.h"
 
+#include "sequences/playstep.h"
+
 namespace player {
 
 int TargetFrame(int command, int current, int count) {
   switch (command) {
     case kNext:
-      return current + 1 > count ? 1 : current + 1;
+      return NextPlayFrame(current, count);
     case kPrevious:
       return current - 1 < 1 ? count : current - 1;
     case kLast:

@@ -77,6 +77,7 @@ AviFrameSequence::AviFrameSequence(std::string_view name, Document* document)
 AviFrameSequence::~AviFrameSequence() { Close(); }
 
 void AviFrameSequence::Close() {
+  FinishReadAhead();
   if (countTimer_) {
     countTimer_.reset();
     ShowStatus({});
@@ -90,6 +91,7 @@ void AviFrameSequence::Close() {
 }
 
 bool AviFrameSequence::NeedsColorReduction() const {
+  FinishReadAhead();
   return IsColour() && PaletteDisplay() && video_.Info().bitsPerPixel > 8;
 }
 
@@ -223,12 +225,15 @@ int AviFrameSequence::StreamPosition(int number) const {
 }
 
 bool AviFrameSequence::FrameReady(int number) const {
+  if (HoldsFrame(number)) return true;
   // Numbers ReadFrame does not decode (out of range, or promised beyond the count) never wait.
+  FinishReadAhead();
   if (!video_.IsOpen() || number < 1 || number > fsData.frames) return true;
   return video_.FrameReady(StreamPosition(number));
 }
 
 void AviFrameSequence::PollFrameCount() {
+  FinishReadAhead();
   if (!video_.IsOpen()) return;
   if (video_.TakeFinishedIndex()) TakeFrameCount();
   // The file's name without its folders: a long path would push the figure out of sight.
@@ -288,6 +293,10 @@ bool AviFrameSequence::Decode(int position) {
 }
 
 const CDIB* AviFrameSequence::ReadFrame(int number, bool force) {
+  // The frame held is handed out as it is while a frame is read ahead: that touches neither the
+  // decoder nor the bitmap read into.
+  if (!force && HoldsFrame(number)) return &frameDib;
+  FinishReadAhead();
   if (!video_.IsOpen()) {
     ShowErrorMessage(kInternalErrorCaption, "FrameSequence has not been opened!");
     return frameDib.IsEmpty() ? nullptr : &frameDib;
@@ -345,23 +354,27 @@ void AviFrameSequence::DecodeStraightInto(CDIB& dib) {
   picture_.directHeight = dib.Height();
 }
 
-void AviFrameSequence::ReadAhead(int number) {
+int AviFrameSequence::AheadPosition(int number) const {
   // Only whole frames into the colour working bitmap: fields are cut from a frame held between
   // reads, and a palette picture changes the sequence's colour table as it is decoded.
   if (!video_.IsOpen() || fields.halfFrameMode != kHalfFrameNone || !IsColour() ||
       frameDib.BitCount() != 24 || number < 1 || number > fsData.frames || !FrameReady(number))
-    return;
+    return -1;
   const int position = StreamPosition(number);
-  if (position == aheadPosition_) return;
+  return position == aheadPosition_ ? -1 : position;
+}
+
+void AviFrameSequence::DecodeAhead(int position, int width, int height, const FS_Data& data) {
   aheadPosition_ = -1;
   bool decoded = false;
   try {
-    if (ahead_.Width() != frameDib.Width() || ahead_.Height() != frameDib.Height() ||
-        ahead_.BitCount() != 24)
-      ahead_.Create(frameDib.Width(), frameDib.Height(), 24);
+    if (ahead_.Width() != width || ahead_.Height() != height || ahead_.BitCount() != 24)
+      ahead_.Create(width, height, 24);
     DecodeStraightInto(ahead_);
-    decoded = video_.ReadFrame(position, picture_) && picture_.bitCount > 8;
-    if (decoded && !picture_.direct) SetupDIB(fsData, SourceOf(picture_), ahead_);
+    // A picture of another size is left to the read on the program's thread, which reports it.
+    decoded = video_.ReadFrame(position, picture_) && picture_.bitCount > 8 &&
+              picture_.width == width && picture_.height == height;
+    if (decoded && !picture_.direct) SetupDIB(data, SourceOf(picture_), ahead_);
   } catch (const std::bad_alloc&) {
     decoded = false;
   }
@@ -370,7 +383,30 @@ void AviFrameSequence::ReadAhead(int number) {
   if (decoded) aheadPosition_ = position;
 }
 
+void AviFrameSequence::ReadAhead(int number) {
+  FinishReadAhead();
+  const int position = AheadPosition(number);
+  if (position >= 0) DecodeAhead(position, frameDib.Width(), frameDib.Height(), fsData);
+}
+
+void AviFrameSequence::StartReadAhead(int number) {
+  FinishReadAhead();
+  const int position = AheadPosition(number);
+  if (position < 0) return;
+  // The job takes the size and the description as they are now: the sequence's own members stay
+  // the calling thread's while it runs.
+  pending_ = std::async(std::launch::async,
+                        [this, position, width = frameDib.Width(), height = frameDib.Height(),
+                         data = fsData] { DecodeAhead(position, width, height, data); });
+}
+
+void AviFrameSequence::FinishReadAhead() const {
+  // get() hands on what the job threw, as the read on this thread would have.
+  if (pending_.valid()) pending_.get();
+}
+
 bool AviFrameSequence::DecodePreview(int position, CDIB& out) {
+  FinishReadAhead();
   if (!video_.IsOpen() || !video_.ReadFrame(position - 1, picture_)) return false;
   if (out.Width() != picture_.width || out.Height() != picture_.height || out.BitCount() != 24)
     out.Create(picture_.width, picture_.height, 24);

@@ -9,6 +9,7 @@
 // one-line script that opens the video is written beside the settings and opened instead.
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,7 +53,10 @@ class AviFrameSequence : public FrameSequence {
   // Closing stops the count.
   bool OpenVideo();
   // Whether the frames are all counted.
-  bool FramesCounted() const { return video_.IndexComplete(); }
+  bool FramesCounted() const {
+    FinishReadAhead();
+    return video_.IndexComplete();
+  }
   // Takes the count once it has ended and shows its progress meanwhile, then the progress of
   // decoding a cut file's damaged frames from its start; the sequence's timer calls it while
   // that work runs.
@@ -69,6 +73,9 @@ class AviFrameSequence : public FrameSequence {
   bool IsCurrentFrame(int number) const override { return number == held_; }
   // Whole frames of a colour sequence only; see FrameSequence.
   void ReadAhead(int number) override;
+  // ReadAhead on a thread of its own. Every use of the sequence that touches the decoder or the
+  // frame read ahead (reading, previews, the frame count, closing) first waits for it.
+  void StartReadAhead(int number) override;
   bool FrameReady(int number) const override;
   FileName& GetFileName() override { return fileName; }
   bool CanClose() override { return true; }
@@ -80,9 +87,18 @@ class AviFrameSequence : public FrameSequence {
   // preview of the properties dialog.
   bool DecodePreview(int position, CDIB& out);
 
-  const platform::VideoStreamInfo& StreamInfo() const { return video_.Info(); }
-  const platform::VideoFile& Video() const { return video_; }
-  platform::VideoFile& Video() { return video_; }
+  const platform::VideoStreamInfo& StreamInfo() const {
+    FinishReadAhead();
+    return video_.Info();
+  }
+  const platform::VideoFile& Video() const {
+    FinishReadAhead();
+    return video_;
+  }
+  platform::VideoFile& Video() {
+    FinishReadAhead();
+    return video_;
+  }
   AviFieldSettings fields;
   // The script written for the frame server, empty when none.
   const std::string& ScriptName() const { return scriptName_; }
@@ -104,6 +120,17 @@ class AviFrameSequence : public FrameSequence {
   void ReportDecodeFailure();
   // Has the decoder write a 24-bit picture straight into dib, bottom line first.
   void DecodeStraightInto(CDIB& dib);
+  // Whether `number` is the frame held (never while closed).
+  bool HoldsFrame(int number) const {
+    return held_ != 0 && number == held_ && number <= fsData.frames;
+  }
+  // The stream position of frame `number` when it can be read ahead and is not already, else -1.
+  int AheadPosition(int number) const;
+  // Decodes stream frame `position` into ahead_, sized width x height at 24 bits. Touches only
+  // the decoder, picture_, ahead_ and aheadPosition_, so it may run on another thread.
+  void DecodeAhead(int position, int width, int height, const FS_Data& data);
+  // Waits for the read ahead StartReadAhead began, if one runs.
+  void FinishReadAhead() const;
 
   platform::VideoFile video_;
   platform::VideoPicture picture_;
@@ -117,4 +144,6 @@ class AviFrameSequence : public FrameSequence {
   std::string scriptName_;
   std::unique_ptr<QTimer> countTimer_;
   int promisedFrames_ = 0;  // the sequence's frames as the packets promised them
+  // The read ahead running on its own thread; waited for from const members too.
+  mutable std::future<void> pending_;
 };

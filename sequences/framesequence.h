@@ -66,6 +66,10 @@ class FrameSequence : public Calibration {
   // it may run on another thread while the working bitmap is read, provided nothing else uses the
   // sequence meanwhile. Readers that cannot do so do nothing.
   virtual void ReadAhead(int) {}
+  // Begins ReadAhead(number) beside the caller and returns at once; any later use of the sequence
+  // waits for it to end. Play starts the frame it will show next while the present one is
+  // painted. Readers that cannot read ahead do nothing.
+  virtual void StartReadAhead(int) {}
   // Whether ReadFrame(number) returns without waiting: a video whose frames are still being
   // counted holds a frame the count has not reached until it gets there. A view shows such a
   // frame once it is ready instead of holding the program.

@@ -27,6 +27,7 @@
 #include "platform/message_service.h"
 #include "sequences/avisequence.h"
 #include "sequences/framesequence.h"
+#include "sequences/playstep.h"
 #include "sequences/ui/dibpaint.h"
 #include "still_picture.h"
 
@@ -146,8 +147,9 @@ std::string Clip4K() {
   return path;
 }
 
-// Play: each frame read and shown by the view and painted at the screen's pace, the events
-// handled between frames as the idle loop does; against reading every frame alone.
+// Play: each step of play as the idle loop makes it (the next frame shown by the view while the
+// one after it is read ahead), painted at the screen's pace, the events handled between frames;
+// against reading every frame alone. The last frame shown must be the one decoded on its own.
 void BM_Play4K(benchmark::State& state) {
   if (Clip4K().empty()) {
     state.SkipWithError("ffmpeg with libx264 is needed to make the clip");
@@ -182,7 +184,7 @@ void BM_Play4K(benchmark::State& state) {
       const auto start = Clock::now();
       for (int f = 1; f <= kClipFrames; ++f) {
         const auto step = Clock::now();
-        doc.EvGoToFrame(f);
+        StepPlay(doc, [&doc](int frame) { doc.EvGoToFrame(frame); });
         view.RepaintFrame();
         QCoreApplication::processEvents();
         // The first step seeks back to the start, as play does only when it begins.
@@ -190,10 +192,13 @@ void BM_Play4K(benchmark::State& state) {
           longest = std::max(longest, std::chrono::duration<double>(Clock::now() - step).count());
       }
       playSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+      state.PauseTiming();
       const CDIB& shown = view.DisplayFrame().Image();
-      if (doc.CurrentFrame() != kClipFrames || !video->IsCurrentFrame(kClipFrames) ||
-          !std::equal(shown.Bits(), shown.Bits() + shown.ImageSize(),
-                      video->FrameBitmap().Bits())) {
+      const bool atLast = doc.CurrentFrame() == kClipFrames && video->IsCurrentFrame(kClipFrames);
+      const CDIB* decoded = video->ReadFrame(kClipFrames, true);
+      state.ResumeTiming();
+      if (!atLast || !decoded ||
+          !std::equal(shown.Bits(), shown.Bits() + shown.ImageSize(), decoded->Bits())) {
         state.SkipWithError("the view does not show the last frame");
         break;
       }

@@ -113,7 +113,7 @@ bool BildView::ShowFrame(int number) {
   hasImage_ = frame_.PrepareImage(dib) != nullptr;
   shownFrame_ = hasImage_ ? number : 0;
   if (fit_) FitToClient();
-  viewport()->update();
+  PaintWithinRefresh();
   return hasImage_;
 }
 
@@ -142,11 +142,26 @@ double BildView::RefreshInterval() const {
   return 1000.0 / std::clamp(hz, kMinHz, kMaxHz);
 }
 
+double BildView::RefreshLeft() const {
+  if (!lastPaint_.isValid()) return 0;
+  return RefreshInterval() - static_cast<double>(lastPaint_.nsecsElapsed()) / 1e6;
+}
+
+void BildView::PaintWithinRefresh() {
+  // Frames that follow faster than the screen shows them are painted once per refresh: the
+  // paint then shows the latest of them.
+  const double left = RefreshLeft();
+  if (left <= 0) {
+    viewport()->update();
+  } else if (!paceTimer_.isActive()) {
+    paceTimer_.start(static_cast<int>(std::ceil(left)), Qt::PreciseTimer, this);
+  }
+}
+
 void BildView::RepaintFrame() {
   // A change on the frame painted (a point moved, a field typed) is painted at once.
-  if (shownFrame_ != paintedFrame_ && lastPaint_.isValid() &&
-      lastPaint_.nsecsElapsed() < RefreshInterval() * 1e6) {
-    viewport()->update();
+  if (shownFrame_ != paintedFrame_ && RefreshLeft() > 0) {
+    PaintWithinRefresh();
     return;
   }
   viewport()->repaint();
@@ -266,6 +281,7 @@ void BildView::PaintScaled(QPainter& painter, QPoint origin, double zx, double z
 
 void BildView::paintEvent(QPaintEvent*) {
   lastPaint_.start();
+  paceTimer_.stop();
   FollowDocumentFrame();
   paintedFrame_ = shownFrame_;
   QPainter painter(viewport());
@@ -542,7 +558,10 @@ void BildView::timerEvent(QTimerEvent* e) {
     EvTimer();
   else if (e->timerId() == waitTimer_.timerId())
     ShowFrame(waitingFor_);
-  else
+  else if (e->timerId() == paceTimer_.timerId()) {
+    paceTimer_.stop();
+    viewport()->update();
+  } else
     QAbstractScrollArea::timerEvent(e);
 }
 

@@ -56,6 +56,8 @@ class BildView : public QAbstractScrollArea,
   void RepaintFrame();
   // The shortest time between two paints of RepaintFrame, milliseconds.
   double RefreshInterval() const;
+  // The frame the last paint showed, 0 none (for tests).
+  int PaintedFrame() const { return paintedFrame_; }
   // Paints the shown frame into target (the minimised document paints its picture this way).
   void PaintFrame(QPainter& painter, const QRect& target);
   // The frame with its objects scaled into target: the view's own painting, the preview and the
@@ -142,6 +144,10 @@ class BildView : public QAbstractScrollArea,
   BildView* OtherViewAt(QPointF global) const;
   // Ends this view's setting (its point goes back) and starts setting in view instead.
   void HandSettingTo(BildView* view);
+  // Milliseconds until a refresh has passed since the last paint (0 or less: it has).
+  double RefreshLeft() const;
+  // Paints the view now if a refresh has passed since its last paint, else once it has.
+  void PaintWithinRefresh();
 
   FrameSequence& sequence_;
   Frame frame_;
@@ -159,4 +165,5 @@ class BildView : public QAbstractScrollArea,
   ViewCaption* caption_ = nullptr;
   bool dragging_ = false;
   QElapsedTimer lastPaint_;  // since the last paint
+  QBasicTimer paceTimer_;    // runs while a frame waits for the next refresh to be painted
 };

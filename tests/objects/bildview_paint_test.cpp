@@ -4,6 +4,7 @@
 //
 // Setting ZORVAT_WRITE_VIEW_PICTURES to a folder writes the pictures there instead of comparing.
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
@@ -121,7 +122,7 @@ class PaintCounter : public QObject {
 
 // A run that shows frame after frame faster than the screen refreshes gets a paint per refresh,
 // and the last frame shown is painted once the event loop runs; a change on the frame painted is
-// painted at once.
+// painted at once. The same holds when the events are handled between the frames.
 TEST(ViewPaint, FramesShownFasterThanTheScreenRefreshesArePaintedAtItsPace) {
   constexpr int kFrames = 300;
   DefaultValueStruct defaults;
@@ -156,6 +157,19 @@ TEST(ViewPaint, FramesShownFasterThanTheScreenRefreshesArePaintedAtItsPace) {
   const int painted = counter.paints;
   platform::SendMessage(&view, WM_VNNOTIFY, vnRepaintFrame, kFrames);
   EXPECT_EQ(counter.paints, painted + 1);
+
+  // As play changes the frame: the events are handled after each frame, so a paint asked for at
+  // once would come for every frame.
+  counter.paints = 0;
+  running.restart();
+  for (int f = kFrames - 1; f >= 1; --f) {
+    doc.EvGoToFrame(f);
+    QCoreApplication::processEvents();
+  }
+  const double playMs = running.nsecsElapsed() / 1e6;
+  EXPECT_LE(counter.paints, playMs / view.RefreshInterval() + 1) << playMs << " ms";
+  EXPECT_LT(counter.paints, kFrames / 2);
+  ASSERT_TRUE(waits::Until([&] { return view.PaintedFrame() == 1; }));
   picture->view = nullptr;
   g_Defaults = nullptr;
 }

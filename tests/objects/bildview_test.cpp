@@ -4,6 +4,7 @@
 #include "objects/ui/bildview.h"
 #include "common/waits.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/defaults.h"
@@ -28,6 +30,7 @@
 #include "platform/message_service.h"
 #include "sequences/avisequence.h"
 #include "sequences/frame.h"
+#include "sequences/playstep.h"
 #include "sequences/sequences_ids.h"
 #include "sequences/ui/filterdlg.h"
 #include "sequences/ui/gammadlg.h"
@@ -432,6 +435,65 @@ TEST_F(ViewWindow, AVideoFrameThatCannotBeDecodedKeepsThePictureShown) {
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].text,
             "AVI-file: " + clip + "\n\nCould not read frame from avi stream!");
+}
+
+// Play shows every frame it names, bit for bit, while the frame after it is read ahead, and
+// decodes each frame once; it wraps to the first frame after the last. A step back or a jump
+// while a frame is read ahead shows the frame asked for.
+TEST_F(ViewWindow, PlayShowsEachFrameItNamesWhileTheNextIsReadAhead) {
+  SKIP_WITHOUT_FFMPEG();
+  constexpr int kFrames = 30;
+  seqtest::TempDir clips;
+  const std::string clip = videotest::MakeClip(clips, "play.avi", "-c:v libx264 -bf 2 -g 12",
+                                               kFrames, "testsrc=size=160x120:rate=25");
+  ASSERT_FALSE(clip.empty());
+  std::vector<std::vector<std::uint8_t>> frames(kFrames + 1);
+  {
+    AviFrameSequence reference(clip, nullptr);
+    ASSERT_TRUE(reference.Open());
+    for (int n = 1; n <= kFrames; ++n) {
+      const CDIB* dib = reference.ReadFrame(n, true);
+      ASSERT_NE(dib, nullptr);
+      frames[n].assign(dib->Bits(), dib->Bits() + dib->ImageSize());
+    }
+  }
+  auto* avi = new AviFrameSequence(clip, nullptr);
+  ASSERT_TRUE(avi->Open());
+  doc.AddFrameSequence(avi);
+  BildView view(*avi, nullptr);
+  avi->view = &view;
+  view.resize(200, 160);
+  view.show();
+  ASSERT_TRUE(view.ShowFrame(1));
+  const auto shows = [&](int n) {
+    const CDIB& image = view.DisplayFrame().Image();
+    return std::equal(image.Bits(), image.Bits() + image.ImageSize(), frames[n].begin(),
+                      frames[n].end());
+  };
+  const auto play = [&] {
+    StepPlay(doc, [&](int frame) { doc.EvGoToFrame(frame); });
+    QCoreApplication::processEvents();
+  };
+  const long converted = avi->Video().Stats().framesConverted;
+  constexpr int kSteps = kFrames + 5;
+  for (int step = 1; step <= kSteps; ++step) {
+    play();
+    const int expected = step % kFrames + 1;
+    ASSERT_EQ(doc.CurrentFrame(), expected);
+    EXPECT_TRUE(shows(expected)) << expected;
+  }
+  // Each frame shown once, and the one read ahead.
+  EXPECT_EQ(avi->Video().Stats().framesConverted - converted, kSteps + 1);
+  for (const int move : {-1, 10}) {
+    play();
+    const int to = doc.CurrentFrame() + move;
+    doc.EvGoToFrame(to);
+    ASSERT_EQ(doc.CurrentFrame(), to);
+    EXPECT_TRUE(shows(to)) << to;
+  }
+  ASSERT_TRUE(waits::Until([&] { return view.PaintedFrame() == doc.CurrentFrame(); }));
+  EXPECT_TRUE(view.viewport()->grab().save(ZORVAT_BUILD_DIR "/view_play.png"));
+  EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(ViewWindow, HoldingTheButtonMovesAnObjectAQuickClickDoesNot) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -222,6 +223,91 @@ TEST(AviFrameSequenceTest, TruncatedFileOpensWithTheFramesItHolds) {
   EXPECT_TRUE(messages.shown.empty());
 }
 
+// A read ahead beside the caller leaves the frame held and its bitmap as they were; whatever is
+// read next (the frame ahead, a step back, a jump, a forced read, the first after the last) is
+// the frame asked for, and only the frame read ahead is taken without decoding it again.
+TEST(AviFrameSequenceTest, ReadingAheadBesideTheCallerGivesEveryReadTheFrameAskedFor) {
+  SKIP_WITHOUT_FFMPEG();
+  seqtest::TempDir dir;
+  std::string clip = videotest::MakeClip(dir, "beside.avi", "-c:v libx264 -bf 2 -g 12");
+  ASSERT_FALSE(clip.empty());
+  platform::RecordingMessageService messages;
+  AviFrameSequence seq(clip, nullptr);
+  ASSERT_TRUE(seq.Open());
+  std::vector<std::uint64_t> frames(41);
+  for (int n = 1; n <= 40; ++n) frames[n] = HashBits(*seq.ReadFrame(n, true));
+
+  struct Case {
+    int held, ahead, read;
+    bool force, taken;
+  };
+  const Case cases[] = {
+      {5, 6, 6, false, true},     // play steps on
+      {12, 13, 13, false, true},  // into the next group of pictures
+      {40, 1, 1, false, true},    // play wraps
+      {5, 6, 4, false, false},    // a step back
+      {5, 6, 30, false, false},   // a jump
+      {5, 6, 6, true, false},     // a forced read decodes anew
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.held << " " << c.ahead << " " << c.read);
+    const std::uint8_t* bits = seq.ReadFrame(c.held)->Bits();
+    seq.StartReadAhead(c.ahead);
+    EXPECT_TRUE(seq.IsCurrentFrame(c.held));
+    EXPECT_EQ(seq.ReadFrame(c.held), &seq.FrameBitmap());
+    EXPECT_EQ(seq.FrameBitmap().Bits(), bits);
+    EXPECT_EQ(HashBits(seq.FrameBitmap()), frames[c.held]);
+    const long converted = seq.Video().Stats().framesConverted;
+    const CDIB* read = seq.ReadFrame(c.read, c.force);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(HashBits(*read), frames[c.read]);
+    EXPECT_TRUE(seq.IsCurrentFrame(c.read));
+    if (c.taken)
+      EXPECT_EQ(seq.Video().Stats().framesConverted, converted);
+    else
+      EXPECT_GT(seq.Video().Stats().framesConverted, converted);
+  }
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+// Closing or destroying the sequence while a frame is read ahead waits for the read: nothing runs
+// on after the file is closed (the sanitizer build checks the memory), and the sequence opens
+// again to the right frames.
+TEST(AviFrameSequenceTest, ClosingOrDestroyingWhileReadingAheadIsSafe) {
+  SKIP_WITHOUT_FFMPEG();
+  seqtest::TempDir dir;
+  std::string clip = videotest::MakeClip(dir, "close.avi", "-c:v libx264 -bf 2 -g 12");
+  ASSERT_FALSE(clip.empty());
+  platform::RecordingMessageService messages;
+  std::vector<std::uint64_t> frames(41);
+  {
+    AviFrameSequence seq(clip, nullptr);
+    ASSERT_TRUE(seq.Open());
+    for (int n = 1; n <= 40; ++n) frames[n] = HashBits(*seq.ReadFrame(n, true));
+  }
+  for (int n = 1; n < 40; n += 7) {
+    SCOPED_TRACE(n);
+    auto seq = std::make_unique<AviFrameSequence>(clip, nullptr);
+    ASSERT_TRUE(seq->Open());
+    ASSERT_NE(seq->ReadFrame(n), nullptr);
+    seq->StartReadAhead(n + 1);
+    seq.reset();  // destroyed with the read running
+
+    seq = std::make_unique<AviFrameSequence>(clip, nullptr);
+    ASSERT_TRUE(seq->Open());
+    ASSERT_NE(seq->ReadFrame(n), nullptr);
+    seq->StartReadAhead(n + 1);
+    seq->Close();
+    EXPECT_FALSE(seq->IsCurrentFrame(n));
+    EXPECT_FALSE(seq->Video().IsOpen());
+    ASSERT_TRUE(seq->Open());
+    const CDIB* next = seq->ReadFrame(n + 1);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(HashBits(*next), frames[n + 1]);
+  }
+  EXPECT_TRUE(messages.shown.empty());
+}
+
 // A damaged frame cannot be read: no picture of another frame is handed out in its place. It is
 // reported once, naming the file; the picture before it stays in the working bitmap. Work that
 // names the frame itself reads it without that message.
@@ -236,8 +322,12 @@ TEST(AviFrameSequenceTest, UndecodableFrameCannotBeReadAndIsReportedOnce) {
   AviFrameSequence seq(clip, nullptr);
   ASSERT_TRUE(seq.Open());
   const std::uint64_t fifth = HashBits(*seq.ReadFrame(5));
-  // Reading the damaged frame ahead reports nothing and leaves the frame held.
+  // Reading the damaged frame ahead, here or beside, reports nothing and leaves the frame held.
   seq.ReadAhead(6);
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_TRUE(seq.IsCurrentFrame(5));
+  seq.StartReadAhead(6);
+  EXPECT_TRUE(seq.FrameReady(6));
   EXPECT_TRUE(messages.shown.empty());
   EXPECT_TRUE(seq.IsCurrentFrame(5));
   seq.reportsUnreadableFrames = false;

@@ -1,0 +1,21 @@
+#include "sequences/playstep.h"
+
+#include "base/document.h"
+#include "sequences/framesequence.h"
+
+int NextPlayFrame(int current, int count) { return current + 1 > count ? 1 : current + 1; }
+
+void StepPlay(Document& doc, const std::function<void(int frame)>& show) {
+  const int count = doc.MinFrameCount();
+  const int next = NextPlayFrame(doc.CurrentFrame(), count);
+  // Each shown sequence reads the frame and starts on the one after it before the frame is shown:
+  // decoding then goes on while the view prepares and paints its picture, and the view finds the
+  // frame held. A frame that is not ready yet is left to the view, which waits for it.
+  for (int i = 0; i < doc.SequenceCount(); ++i) {
+    FrameSequence* sequence = doc.Sequence(i);
+    if (!sequence || !sequence->view || !sequence->FrameReady(next)) continue;
+    sequence->ReadFrame(next);
+    sequence->StartReadAhead(NextPlayFrame(next, count));
+  }
+  show(next);
+}
