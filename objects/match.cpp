@@ -133,6 +133,15 @@ struct Prepared {
     else
       CrossScores(scored, img, ox, oy, count, out);
   }
+  // The same for count x rows positions from (ox, oy) (at most 5 x 5), row after row.
+  void BlockScores(const Patch& img, int ox, int oy, int count, int rows, double* out) const {
+    if (method != Method::kSSD) {
+      const ScoredTemplate scored{t, &spans, centred.data(), centredSquares, n};
+      CrossScoresBlock(scored, img, ox, oy, count, rows, out);
+      return;
+    }
+    for (int y = 0; y < rows; ++y) Scores(img, ox, oy + y, count, out + y * count);
+  }
 };
 
 struct Candidate {
@@ -406,11 +415,15 @@ std::vector<Best> SearchCandidates(const Patch& image, const Patch& tmpl,
     for (const Candidate& c : candidates) {
       Candidate best{0, 0, -1e300};
       const int xs = std::max(a0, 2 * c.x - 2), xe = std::min(a1, 2 * c.x + 2);
-      for (int y = std::max(b0, 2 * c.y - 2); y <= std::min(b1, 2 * c.y + 2) && xs <= xe; ++y) {
-        double scores[5];
-        p.Scores(*images[l], xs, y, xe - xs + 1, scores);
-        for (int x = xs; x <= xe; ++x)
-          if (scores[x - xs] > best.score) best = {x, y, scores[x - xs]};
+      const int ys = std::max(b0, 2 * c.y - 2), ye = std::min(b1, 2 * c.y + 2);
+      if (xs <= xe && ys <= ye) {
+        double scores[25];
+        const int count = xe - xs + 1;
+        p.BlockScores(*images[l], xs, ys, count, ye - ys + 1, scores);
+        for (int y = ys; y <= ye; ++y)
+          for (int x = xs; x <= xe; ++x)
+            if (const double s = scores[(y - ys) * count + x - xs]; s > best.score)
+              best = {x, y, s};
       }
       if (best.score > -1e300 && std::none_of(next.begin(), next.end(), [&](const Candidate& o) {
             return o.x == best.x && o.y == best.y;
