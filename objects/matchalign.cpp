@@ -64,10 +64,13 @@ bool Solve(double a[4][4], double b[4], int n) {
 Spans SpansOf(const std::vector<std::uint8_t>& mask, int width, int height) {
   Spans spans(height, {0, 0});
   for (int y = 0; y < height; ++y) {
-    int first = width, last = -1;
-    for (int x = 0; x < width; ++x)
-      if (mask[y * width + x]) first = std::min(first, x), last = x;
-    spans[y] = last < 0 ? std::pair{0, 0} : std::pair{first, last + 1};
+    // The first and the last pixel set, looked for from either end.
+    const std::uint8_t* row = mask.data() + static_cast<std::size_t>(y) * width;
+    const std::uint8_t* first = std::find_if(row, row + width, [](std::uint8_t v) { return v; });
+    if (first == row + width) continue;
+    int last = width - 1;
+    while (!row[last]) --last;
+    spans[y] = {static_cast<int>(first - row), last + 1};
   }
   return spans;
 }

@@ -1,5 +1,5 @@
 // The block search around a candidate gives every position the score the row search gives it,
-// bit for bit: tracked points depend on each sum's order.
+// bit for bit: tracked points depend on each sum's order. The template's mask as row spans.
 
 #include "objects/matchscore.h"
 
@@ -41,6 +41,18 @@ match::Patch Noise(int width, int height, int planes, std::uint32_t seed) {
     p.pixels.push_back(static_cast<float>(seed >> 8) / (1 << 24) * 255.0f - 60.0f);
   }
   return p;
+}
+
+// A row's span runs from its first pixel set to its last, gaps included; an empty row has none.
+TEST(MatchScore, SpansRunFromTheFirstToTheLastPixelOfEachRow) {
+  const std::vector<std::uint8_t> mask = {0, 1, 1, 0, 0,  //
+                                          0, 0, 0, 0, 0,  //
+                                          1, 0, 0, 1, 0,  //
+                                          0, 0, 0, 0, 1,  //
+                                          1, 1, 1, 1, 1};
+  const match::Spans want = {{1, 3}, {0, 0}, {0, 4}, {4, 5}, {0, 5}};
+  EXPECT_EQ(match::SpansOf(mask, 5, 5), want);
+  EXPECT_EQ(match::CountOf(want), 2 + 0 + 4 + 1 + 5);
 }
 
 TEST(MatchScore, BlockOfPositionsScoresAsTheRowsDo) {
