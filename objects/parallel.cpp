@@ -89,10 +89,6 @@ class Workers {
   bool stop_ = false;
 };
 
-}  // namespace
-
-namespace {
-
 Workers& Pool() {
   static Workers workers;
   return workers;
