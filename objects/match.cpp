@@ -133,6 +133,15 @@ struct Prepared {
     else
       CrossScores(scored, img, ox, oy, count, out);
   }
+  // The same for count x rows positions from (ox, oy) (at most 5 x 5), row after row.
+  void BlockScores(const Patch& img, int ox, int oy, int count, int rows, double* out) const {
+    if (method != Method::kSSD) {
+      const ScoredTemplate scored{t, &spans, centred.data(), centredSquares, n};
+      CrossScoresBlock(scored, img, ox, oy, count, rows, out);
+      return;
+    }
+    for (int y = 0; y < rows; ++y) Scores(img, ox, oy + y, count, out + y * count);
+  }
 };
 
 struct Candidate {
@@ -166,24 +175,46 @@ std::vector<Candidate> Exhaustive(const Prepared& p, const Patch& img, int x0, i
 // Clamped index for the filter's borders.
 inline int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+// Scratch space of the calling thread, kept from one call to the next: fresh zeroed buffers for
+// every search area cost more than the filter (the pages are cleared anew each time).
+template <typename T>
+T* Scratch(std::vector<T>& buffer, std::size_t size) {
+  if (buffer.size() < size) buffer.resize(size);
+  return buffer.data();
+}
+
+// 1 2 1 smoothing of n values a step apart, the ends repeating their neighbour: every value is
+// 0.25 (before + after) + 0.5 itself, the ends apart so the middle runs without a test.
+inline void Smooth121(const float* in, float* out, int n) {
+  auto at = [&](int i) {
+    return 0.25f * (in[Clamp(i - 1, 0, n - 1)] + in[Clamp(i + 1, 0, n - 1)]) + 0.5f * in[i];
+  };
+  out[0] = at(0);
+  for (int i = 1; i < n - 1; ++i) out[i] = 0.25f * (in[i - 1] + in[i + 1]) + 0.5f * in[i];
+  if (n > 1) out[n - 1] = at(n - 1);
+}
+
 // Band-pass of one plane in place (see kBoxRadius).
 void BandPass(float* p, int w, int h) {
-  std::vector<float> s(static_cast<std::size_t>(w) * h), t(s.size());
+  const std::size_t size = static_cast<std::size_t>(w) * h;
+  thread_local std::vector<float> sBuffer, tBuffer;
+  thread_local std::vector<double> columnBuffer;
+  float* const s = Scratch(sBuffer, size);
+  float* const t = Scratch(tBuffer, size);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      t[y * w + x] =
-          0.25f * (p[y * w + Clamp(x - 1, 0, w - 1)] + p[y * w + Clamp(x + 1, 0, w - 1)]) +
-          0.5f * p[y * w + x];
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      s[y * w + x] =
-          0.25f * (t[Clamp(y - 1, 0, h - 1) * w + x] + t[Clamp(y + 1, 0, h - 1) * w + x]) +
-          0.5f * t[y * w + x];
+    Smooth121(p + static_cast<std::size_t>(y) * w, t + static_cast<std::size_t>(y) * w, w);
+  for (int y = 0; y < h; ++y) {
+    const float* up = t + static_cast<std::size_t>(Clamp(y - 1, 0, h - 1)) * w;
+    const float* down = t + static_cast<std::size_t>(Clamp(y + 1, 0, h - 1)) * w;
+    const float* mid = t + static_cast<std::size_t>(y) * w;
+    float* out = s + static_cast<std::size_t>(y) * w;
+    for (int x = 0; x < w; ++x) out[x] = 0.25f * (up[x] + down[x]) + 0.5f * mid[x];
+  }
   // Box mean over the window's part inside the patch: along the rows, then down the columns.
   const float inverse = 1.0f / (2 * kBoxRadius + 1);
   for (int y = 0; y < h; ++y) {
-    const float* row = s.data() + static_cast<std::size_t>(y) * w;
-    float* out = t.data() + static_cast<std::size_t>(y) * w;
+    const float* row = s + static_cast<std::size_t>(y) * w;
+    float* out = t + static_cast<std::size_t>(y) * w;
     for (int x = 0; x < w; ++x) {
       if (x == kBoxRadius && w > 2 * kBoxRadius) {
         // The whole window inside: a fixed sum the compiler runs on many pixels at once.
@@ -201,9 +232,10 @@ void BandPass(float* p, int w, int h) {
     }
   }
   // Down the columns with one running sum per column, row by row so the rows stay in cache.
-  std::vector<double> column(static_cast<std::size_t>(w), 0.0);
+  double* const column = Scratch(columnBuffer, static_cast<std::size_t>(w));
+  std::fill_n(column, w, 0.0);
   auto add = [&](int y, double sign) {
-    const float* row = t.data() + static_cast<std::size_t>(y) * w;
+    const float* row = t + static_cast<std::size_t>(y) * w;
     for (int x = 0; x < w; ++x) column[x] += sign * row[x];
   };
   for (int y = 0; y < std::min(h, kBoxRadius); ++y) add(y, 1);
@@ -213,7 +245,7 @@ void BandPass(float* p, int w, int h) {
     const int a = std::max(0, y - kBoxRadius), b = std::min(h - 1, y + kBoxRadius);
     const double inverse = 1.0 / (b - a + 1);
     float* out = p + static_cast<std::size_t>(y) * w;
-    const float* smooth = s.data() + static_cast<std::size_t>(y) * w;
+    const float* smooth = s + static_cast<std::size_t>(y) * w;
     for (int x = 0; x < w; ++x) out[x] = smooth[x] - static_cast<float>(column[x] * inverse);
   }
 }
@@ -288,36 +320,49 @@ std::vector<std::uint8_t> ShapeMask(int width, int height, int shape) {
   return m;
 }
 
-Patch Extract(const Image& image, int x0, int y0, int width, int height, Method method) {
-  Patch p;
-  p.planes = image.count;
+namespace {
+
+// Copies a rectangle of planes into floats, plane after plane.
+void CopyPlanes(const Image& image, int x0, int y0, int width, int height, float* out) {
+  NeedPixels(image, x0, y0, width, height);
+  for (int k = 0; k < image.count; ++k)
+    for (int y = 0; y < height; ++y) {
+      const std::uint8_t* s = image.planes[k] + static_cast<std::size_t>(y0 + y) * image.width + x0;
+      float* o = out + (static_cast<std::size_t>(k) * height + y) * width;
+      for (int x = 0; x < width; ++x) o[x] = s[x];
+    }
+}
+
+}  // namespace
+
+void Extract(const Image& image, int x0, int y0, int width, int height, Method method, Patch& out) {
+  out.planes = image.count;
+  out.width = width;
+  out.height = height;
+  out.pixels.resize(static_cast<std::size_t>(width) * height * out.planes);
   if (method != Method::kTexture) {
-    NeedPixels(image, x0, y0, width, height);
-    p.width = width;
-    p.height = height;
-    p.pixels.resize(static_cast<std::size_t>(width) * height * p.planes);
-    for (int k = 0; k < p.planes; ++k)
-      for (int y = 0; y < height; ++y) {
-        const std::uint8_t* s =
-            image.planes[k] + static_cast<std::size_t>(y0 + y) * image.width + x0;
-        float* o = p.Plane(k) + y * width;
-        for (int x = 0; x < width; ++x) o[x] = s[x];
-      }
-    return p;
+    CopyPlanes(image, x0, y0, width, height, out.pixels.data());
+    return;
   }
   // Filter with the surrounding pixels the image has, then cut the rectangle out.
   const int ax = std::max(0, x0 - kFilterMargin), ay = std::max(0, y0 - kFilterMargin);
   const int bx = std::min(image.width, x0 + width + kFilterMargin);
   const int by = std::min(image.height, y0 + height + kFilterMargin);
-  Patch wide = Extract(image, ax, ay, bx - ax, by - ay, Method::kSSD);
-  for (int k = 0; k < wide.planes; ++k) BandPass(wide.Plane(k), wide.width, wide.height);
-  p.width = width;
-  p.height = height;
-  p.pixels.resize(static_cast<std::size_t>(width) * height * p.planes);
-  for (int k = 0; k < p.planes; ++k)
+  const int ww = bx - ax, wh = by - ay;
+  const std::size_t plane = static_cast<std::size_t>(ww) * wh;
+  thread_local std::vector<float> wideBuffer;
+  float* const wide = Scratch(wideBuffer, plane * out.planes);
+  CopyPlanes(image, ax, ay, ww, wh, wide);
+  for (int k = 0; k < out.planes; ++k) BandPass(wide + k * plane, ww, wh);
+  for (int k = 0; k < out.planes; ++k)
     for (int y = 0; y < height; ++y)
-      std::copy_n(wide.Plane(k) + (y0 - ay + y) * wide.width + (x0 - ax), width,
-                  p.Plane(k) + y * width);
+      std::copy_n(wide + k * plane + static_cast<std::size_t>(y0 - ay + y) * ww + (x0 - ax), width,
+                  out.Plane(k) + static_cast<std::size_t>(y) * width);
+}
+
+Patch Extract(const Image& image, int x0, int y0, int width, int height, Method method) {
+  Patch p;
+  Extract(image, x0, y0, width, height, method, p);
   return p;
 }
 
@@ -370,11 +415,15 @@ std::vector<Best> SearchCandidates(const Patch& image, const Patch& tmpl,
     for (const Candidate& c : candidates) {
       Candidate best{0, 0, -1e300};
       const int xs = std::max(a0, 2 * c.x - 2), xe = std::min(a1, 2 * c.x + 2);
-      for (int y = std::max(b0, 2 * c.y - 2); y <= std::min(b1, 2 * c.y + 2) && xs <= xe; ++y) {
-        double scores[5];
-        p.Scores(*images[l], xs, y, xe - xs + 1, scores);
-        for (int x = xs; x <= xe; ++x)
-          if (scores[x - xs] > best.score) best = {x, y, scores[x - xs]};
+      const int ys = std::max(b0, 2 * c.y - 2), ye = std::min(b1, 2 * c.y + 2);
+      if (xs <= xe && ys <= ye) {
+        double scores[25];
+        const int count = xe - xs + 1;
+        p.BlockScores(*images[l], xs, ys, count, ye - ys + 1, scores);
+        for (int y = ys; y <= ye; ++y)
+          for (int x = xs; x <= xe; ++x)
+            if (const double s = scores[(y - ys) * count + x - xs]; s > best.score)
+              best = {x, y, s};
       }
       if (best.score > -1e300 && std::none_of(next.begin(), next.end(), [&](const Candidate& o) {
             return o.x == best.x && o.y == best.y;
@@ -653,7 +702,10 @@ Outcome MatchStep(const Request& r, TrackState& state) {
   const int ax = std::max(0, cx0 - kMargin - reachX), ay = std::max(0, cy0 - kMargin - reachY);
   const int bx = std::min(next.width, cx1 + g.width + kMargin + reachX);
   const int by = std::min(next.height, cy1 + g.height + kMargin + reachY);
-  const Patch area = Extract(next, ax, ay, bx - ax, by - ay, r.method);
+  // The search area is made anew at every step: its room is the thread's, kept between steps.
+  thread_local Patch areaRoom;
+  Extract(next, ax, ay, bx - ax, by - ay, r.method, areaRoom);
+  const Patch& area = areaRoom;
 
   const Spans spans = SpansOf(mask, g.width, g.height);
   Aligner aligner(state.current, spans, state.pointX, state.pointY, false);

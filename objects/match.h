@@ -188,6 +188,8 @@ Best SearchBest(const Patch& image, const Patch& tmpl, const std::vector<std::ui
 // Copies a rectangle of an image into a float patch (texture tracking: filtered, using the
 // pixels around the rectangle where the image has them).
 Patch Extract(const Image& image, int x0, int y0, int width, int height, Method method);
+// The same into out, whose room is used again.
+void Extract(const Image& image, int x0, int y0, int width, int height, Method method, Patch& out);
 
 // The rectangle of this frame a step reads for an object at (x, y): the template, with the
 // margin texture tracking filters around it (x0, y0, width, height; it may reach beyond the

@@ -18,20 +18,31 @@ constexpr double kShown = 0.15;
 
 // Gradients of the template (central differences, one-sided at its edges).
 void Gradients(const Patch& t, std::vector<float>& gx, std::vector<float>& gy) {
-  gx.assign(t.pixels.size(), 0.0f);
-  gy.assign(t.pixels.size(), 0.0f);
+  gx.resize(t.pixels.size());
+  gy.resize(t.pixels.size());
   const int w = t.width, h = t.height;
   for (int k = 0; k < t.planes; ++k) {
     const float* p = t.Plane(k);
     float* ox = gx.data() + static_cast<std::size_t>(k) * w * h;
     float* oy = gy.data() + static_cast<std::size_t>(k) * w * h;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
+    for (int y = 0; y < h; ++y) {
+      const float* row = p + static_cast<std::size_t>(y) * w;
+      float* out = ox + static_cast<std::size_t>(y) * w;
+      auto across = [&](int x) {
         const int xa = std::max(0, x - 1), xb = std::min(w - 1, x + 1);
-        const int ya = std::max(0, y - 1), yb = std::min(h - 1, y + 1);
-        ox[y * w + x] = (p[y * w + xb] - p[y * w + xa]) / std::max(1, xb - xa);
-        oy[y * w + x] = (p[yb * w + x] - p[ya * w + x]) / std::max(1, yb - ya);
-      }
+        return (row[xb] - row[xa]) / std::max(1, xb - xa);
+      };
+      // The ends apart, so the middle of the row runs without a test.
+      out[0] = across(0);
+      for (int x = 1; x < w - 1; ++x) out[x] = (row[x + 1] - row[x - 1]) / 2;
+      if (w > 1) out[w - 1] = across(w - 1);
+      const int ya = std::max(0, y - 1), yb = std::min(h - 1, y + 1);
+      const int apart = std::max(1, yb - ya);
+      const float* above = p + static_cast<std::size_t>(ya) * w;
+      const float* below = p + static_cast<std::size_t>(yb) * w;
+      float* down = oy + static_cast<std::size_t>(y) * w;
+      for (int x = 0; x < w; ++x) down[x] = (below[x] - above[x]) / apart;
+    }
   }
 }
 
@@ -64,10 +75,13 @@ bool Solve(double a[4][4], double b[4], int n) {
 Spans SpansOf(const std::vector<std::uint8_t>& mask, int width, int height) {
   Spans spans(height, {0, 0});
   for (int y = 0; y < height; ++y) {
-    int first = width, last = -1;
-    for (int x = 0; x < width; ++x)
-      if (mask[y * width + x]) first = std::min(first, x), last = x;
-    spans[y] = last < 0 ? std::pair{0, 0} : std::pair{first, last + 1};
+    // The first and the last pixel set, looked for from either end.
+    const std::uint8_t* row = mask.data() + static_cast<std::size_t>(y) * width;
+    const std::uint8_t* first = std::find_if(row, row + width, [](std::uint8_t v) { return v; });
+    if (first == row + width) continue;
+    int last = width - 1;
+    while (!row[last]) --last;
+    spans[y] = {static_cast<int>(first - row), last + 1};
   }
   return spans;
 }

@@ -33,4 +33,10 @@ void SsdScores(const ScoredTemplate& t, const Patch& image, int ox, int oy, int 
 void CrossScores(const ScoredTemplate& t, const Patch& image, int ox, int oy, int count,
                  double* out);
 
+// The same at count positions of each of rows rows from (ox, oy), row after row into
+// out[row * count + i]: the values CrossScores gives them, found in less time for a small block
+// (the search around a candidate).
+void CrossScoresBlock(const ScoredTemplate& t, const Patch& image, int ox, int oy, int count,
+                      int rows, double* out);
+
 }  // namespace match

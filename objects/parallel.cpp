@@ -27,8 +27,11 @@ class Workers {
     for (std::thread& t : threads_) t.join();
   }
 
-  void For(std::size_t count, const std::function<void(std::size_t)>& work) {
-    if (threads_.empty() || count < 2) {
+  // The threads there are, the calling one included.
+  int Count() const { return static_cast<int>(threads_.size()) + 1; }
+
+  void For(std::size_t count, const std::function<void(std::size_t)>& work, int threads) {
+    if (threads_.empty() || count < 2 || threads < 2) {
       for (std::size_t i = 0; i < count; ++i) work(i);
       return;
     }
@@ -37,6 +40,7 @@ class Workers {
       work_ = &work;
       count_ = count;
       next_ = 0;
+      joining_ = std::min(threads, Count()) - 1;
       ++generation_;
     }
     wake_.notify_all();
@@ -60,7 +64,9 @@ class Workers {
       wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
       if (stop_) return;
       seen = generation_;
-      if (!work_) continue;
+      // Beyond the threads the loop may use, a thread goes back to waiting.
+      if (!work_ || joining_ == 0) continue;
+      --joining_;
       const std::function<void(std::size_t)>* work = work_;
       const std::size_t count = count_;
       ++busy_;
@@ -79,12 +85,23 @@ class Workers {
   std::atomic<std::size_t> next_{0};
   unsigned generation_ = 0;
   int busy_ = 0;
+  int joining_ = 0;  // threads that may still join the loop
   bool stop_ = false;
 };
+
+Workers& Pool() {
+  static Workers workers;
+  return workers;
+}
 
 }  // namespace
 
 void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& work) {
-  static Workers workers;
-  workers.For(count, work);
+  Pool().For(count, work, Pool().Count());
 }
+
+void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& work, int threads) {
+  Pool().For(count, work, threads);
+}
+
+int ParallelThreads() { return Pool().Count(); }

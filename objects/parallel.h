@@ -11,3 +11,9 @@
 // The calls must not depend on each other's order. One loop at a time: from the program's thread,
 // never from within a call.
 void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& work);
+// The same on at most `threads` threads, the calling one included: the processors left over are
+// for work that runs beside the loop (a video decoder's own threads).
+void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& work, int threads);
+
+// How many threads ParallelFor uses at the most, the calling one included.
+int ParallelThreads();

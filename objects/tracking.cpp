@@ -169,15 +169,21 @@ std::vector<std::size_t> LongestFirst(const std::vector<Job>& jobs) {
 // sequence decodes frame `ahead` (0 none), which the following step reads: decoding then no
 // longer waits for the matching, nor the matching for it. The jobs read the working bitmap only,
 // which reading ahead leaves alone, and nothing else uses the sequence until all have returned.
+// While a frame is read ahead, a quarter of the processors is left to the decoder's own threads:
+// matching on every one of them slows the decoding more than it gains.
 void RunAll(std::vector<Job>& jobs, FrameSequence& video, int ahead) {
   const std::vector<std::size_t> order = LongestFirst(jobs);
-  ParallelFor(jobs.size() + 1, [&](std::size_t i) {
-    if (i == 0) {
-      if (ahead) video.ReadAhead(ahead);
-    } else if (Job& job = jobs[order[i - 1]]; !job.outcome.message) {
-      Run(job);
-    }
-  });
+  const int threads = ahead ? ParallelThreads() - ParallelThreads() / 4 : ParallelThreads();
+  ParallelFor(
+      jobs.size() + 1,
+      [&](std::size_t i) {
+        if (i == 0) {
+          if (ahead) video.ReadAhead(ahead);
+        } else if (Job& job = jobs[order[i - 1]]; !job.outcome.message) {
+          Run(job);
+        }
+      },
+      threads);
   for (const Job& job : jobs)
     if (job.seq && !job.outcome.message) StepSeconds()[job.seq] = job.seconds;
 }

@@ -1,7 +1,9 @@
 // Tracking end to end: ten objects through a 300-frame 1920 x 1080 H.264 video, read through
 // the program's video reader, matched and stored by the tracking driver, beside reading alone.
-// Each tracking iteration also reads the clip alone once, untimed, so the pace of tracking is
-// given as a share of the reader's own pace measured under the same load (x_reader).
+// The clip is also read alone, untimed, right before and right after each tracking run, so the
+// pace of tracking is given as a share of the reader's own pace under the same load (x_reader:
+// over all runs; x_reader_min: the worst run against the reads on either side of it). A busy
+// machine's load changes within seconds: a reader timed once, away from the run, misjudges it.
 // The clip is a smooth texture moving by whole pixels, so every object's true point is known:
 // each run checks the points of the last frame. It is encoded with x264's own choices (a key
 // frame every 250 frames, its default quality): the step onto frame 251 changes the whole
@@ -138,25 +140,33 @@ void BM_TrackTenObjects1080p(benchmark::State& state, int algorithm) {
     return;
   }
   TrackingHost host;
-  double readSeconds = 0, trackSeconds = 0;
+  double before = ReadSeconds(*setup.video);
+  double readSeconds = 0, trackSeconds = 0, worst = 1e300;
   for (auto _ : state) {
     state.PauseTiming();
-    const double read = ReadSeconds(*setup.video);
-    if (read <= 0) {
-      state.SkipWithError("a frame does not read");
-      return;
-    }
-    readSeconds += read;
     setup.Reset(algorithm);
     state.ResumeTiming();
     const auto start = Clock::now();
     const int reached = CmTracking(setup.doc, track::kToEnd, host);
-    trackSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+    const double track = std::chrono::duration<double>(Clock::now() - start).count();
     if (reached != kFrames || !setup.messages.shown.empty() ||
         setup.LastFrameError() > kTolerance) {
       state.SkipWithError("the objects were not tracked to the end within the tolerance");
       return;
     }
+    state.PauseTiming();
+    const double after = ReadSeconds(*setup.video);
+    state.ResumeTiming();
+    if (before <= 0 || after <= 0) {
+      state.SkipWithError("a frame does not read");
+      return;
+    }
+    // The reader's pace around this run: the mean of the reads on either side of it.
+    const double read = (before + after) / 2;
+    trackSeconds += track;
+    readSeconds += read;
+    worst = std::min(worst, ((kFrames - 1) / track) / (kFrames / read));
+    before = after;
   }
   state.counters["fps"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * (kFrames - 1), benchmark::Counter::kIsRate);
@@ -165,18 +175,19 @@ void BM_TrackTenObjects1080p(benchmark::State& state, int algorithm) {
   const double readFps = state.iterations() * kFrames / readSeconds;
   state.counters["reader_fps"] = readFps;
   state.counters["x_reader"] = trackFps / readFps;
+  state.counters["x_reader_min"] = worst;
 }
 BENCHMARK_CAPTURE(BM_TrackTenObjects1080p, ssd, algorithm::kSSD)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(2)
+    ->Iterations(5)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_TrackTenObjects1080p, cross, algorithm::kCrossCorrelation)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(2)
+    ->Iterations(5)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_TrackTenObjects1080p, texture, algorithm::kTextureTracking)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(2)
+    ->Iterations(5)
     ->UseRealTime();
 
 // Reading alone: every frame of the clip through the video reader, in order.

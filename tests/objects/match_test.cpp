@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
+#include <vector>
 
 #include "track_clip.h"
 
@@ -90,6 +94,89 @@ TEST(MatchTest, PyramidSearchFindsTheExhaustiveBest) {
       const match::Best best = match::SearchBest(area, t, nullptr, m, 0, 0, 80, 60);
       EXPECT_EQ(best.x, 40);
       EXPECT_EQ(best.y, 30);
+    }
+  }
+}
+
+// Texture tracking's band-pass written out pixel by pixel, the borders repeating the nearest
+// pixel for the smoothing and the box mean taken over its part inside the patch.
+std::vector<double> BandPassWrittenOut(const std::vector<double>& p, int w, int h) {
+  auto at = [&](const std::vector<double>& v, int x, int y) {
+    return v[std::clamp(y, 0, h - 1) * w + std::clamp(x, 0, w - 1)];
+  };
+  std::vector<double> across(p.size()), smooth(p.size()), out(p.size());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      across[y * w + x] = 0.25 * (at(p, x - 1, y) + at(p, x + 1, y)) + 0.5 * at(p, x, y);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      smooth[y * w + x] =
+          0.25 * (at(across, x, y - 1) + at(across, x, y + 1)) + 0.5 * at(across, x, y);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      double sum = 0;
+      int n = 0;
+      for (int v = std::max(0, y - 4); v <= std::min(h - 1, y + 4); ++v)
+        for (int u = std::max(0, x - 4); u <= std::min(w - 1, x + 4); ++u, ++n)
+          sum += smooth[v * w + u];
+      out[y * w + x] = smooth[y * w + x] - sum / n;
+    }
+  return out;
+}
+
+// The filtered rectangle of texture tracking is the filter of the frame's pixels around it cut
+// out, for rectangles of any size, at the frame's borders too, in grey and in colour; and a
+// rectangle gives the same pixels whatever size was filtered before it on the same thread.
+TEST(MatchTest, TextureFilterOfAnyRectangleIsTheFilterOfTheFrameAroundIt) {
+  constexpr int kW = 37, kH = 29;
+  std::vector<std::uint8_t> pixels(3 * kW * kH);
+  std::uint32_t seed = 7;
+  for (std::uint8_t& v : pixels)
+    v = static_cast<std::uint8_t>((seed = seed * 1103515245 + 12345) >> 24);
+  struct Rect {
+    int x0, y0, w, h;
+  };
+  const Rect rects[] = {{0, 0, 1, 1},   {36, 28, 1, 1}, {3, 4, 2, 3},   {10, 10, 9, 9},
+                        {0, 0, 37, 29}, {5, 0, 10, 4},  {30, 20, 7, 9}, {1, 1, 35, 27},
+                        {12, 7, 11, 1}, {20, 3, 1, 20}};
+  for (int planes : {1, 3}) {
+    match::Image image;
+    image.count = planes;
+    image.width = kW;
+    image.height = kH;
+    for (int k = 0; k < planes; ++k) image.planes[k] = pixels.data() + k * kW * kH;
+    std::vector<match::Patch> first;
+    for (const Rect& r : rects) {
+      SCOPED_TRACE(testing::Message() << planes << " planes, " << r.w << " x " << r.h << " at "
+                                      << r.x0 << ", " << r.y0);
+      const match::Patch p = match::Extract(image, r.x0, r.y0, r.w, r.h, Method::kTexture);
+      ASSERT_EQ(p.width, r.w);
+      ASSERT_EQ(p.height, r.h);
+      ASSERT_EQ(p.planes, planes);
+      const int ax = std::max(0, r.x0 - 5), ay = std::max(0, r.y0 - 5);
+      const int aw = std::min(kW, r.x0 + r.w + 5) - ax, ah = std::min(kH, r.y0 + r.h + 5) - ay;
+      for (int k = 0; k < planes; ++k) {
+        std::vector<double> around(aw * ah);
+        for (int y = 0; y < ah; ++y)
+          for (int x = 0; x < aw; ++x) around[y * aw + x] = image.planes[k][(ay + y) * kW + ax + x];
+        const std::vector<double> want = BandPassWrittenOut(around, aw, ah);
+        for (int y = 0; y < r.h; ++y)
+          for (int x = 0; x < r.w; ++x)
+            ASSERT_NEAR(p.Plane(k)[y * r.w + x], want[(r.y0 - ay + y) * aw + r.x0 - ax + x], 1e-3)
+                << "plane " << k << " at " << x << ", " << y;
+      }
+      first.push_back(p);
+    }
+    // Again, largest and smallest alternating, into one patch reused.
+    match::Patch reused;
+    for (std::size_t i = std::size(rects); i-- > 0;) {
+      const Rect& r = rects[i];
+      match::Extract(image, r.x0, r.y0, r.w, r.h, Method::kTexture, reused);
+      EXPECT_EQ(reused.width, r.w);
+      EXPECT_EQ(reused.height, r.h);
+      EXPECT_TRUE(std::equal(first[i].pixels.begin(), first[i].pixels.end(), reused.pixels.begin(),
+                             reused.pixels.end()))
+          << "rectangle " << i << " with " << planes << " planes";
     }
   }
 }

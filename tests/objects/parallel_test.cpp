@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -18,6 +23,57 @@ TEST(ParallelFor, CallsEveryIndexOnceInLoopAfterLoop) {
       for (std::size_t i = 0; i < count; ++i)
         ASSERT_EQ(calls[i].load(), 1) << "count " << count << ", loop " << loop << ", index " << i;
     }
+  }
+}
+
+// A loop given fewer threads runs every index once on no more threads than given, at no time on
+// more at once; loops without the limit use every thread again afterwards.
+TEST(ParallelFor, LimitedLoopRunsOnNoMoreThreadsThanGiven) {
+  const int all = ParallelThreads();
+  ASSERT_GE(all, 1);
+  for (int threads : {1, 2, 3, all - all / 4, all, all + 5}) {
+    for (int loop = 0; loop < 20; ++loop) {
+      constexpr std::size_t kCount = 64;
+      std::vector<std::atomic<int>> calls(kCount);
+      std::atomic<int> running{0}, most{0};
+      std::mutex mutex;
+      std::set<std::thread::id> seen;
+      ParallelFor(
+          kCount,
+          [&](std::size_t i) {
+            const int now = running.fetch_add(1) + 1;
+            for (int m = most.load(); now > m && !most.compare_exchange_weak(m, now);) {
+            }
+            {
+              std::lock_guard lock(mutex);
+              seen.insert(std::this_thread::get_id());
+            }
+            // Long enough for every thread allowed to join.
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            calls[i].fetch_add(1);
+            running.fetch_sub(1);
+          },
+          threads);
+      for (std::size_t i = 0; i < kCount; ++i)
+        ASSERT_EQ(calls[i].load(), 1) << threads << " threads, loop " << loop << ", index " << i;
+      const int allowed = std::max(1, std::min(threads, all));
+      ASSERT_LE(static_cast<int>(seen.size()), allowed) << threads << " threads";
+      ASSERT_LE(most.load(), allowed) << threads << " threads";
+    }
+  }
+  // Without the limit, more than the limited loops' threads join again (where there are more).
+  if (all > 2) {
+    std::mutex mutex;
+    std::set<std::thread::id> seen;
+    for (int loop = 0; loop < 50 && static_cast<int>(seen.size()) <= 2; ++loop)
+      ParallelFor(64, [&](std::size_t) {
+        {
+          std::lock_guard lock(mutex);
+          seen.insert(std::this_thread::get_id());
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      });
+    EXPECT_GT(static_cast<int>(seen.size()), 2);
   }
 }
 

@@ -1,0 +1,84 @@
+// The block search around a candidate gives every position the score the row search gives it,
+// bit for bit: tracked points depend on each sum's order. The template's mask as row spans.
+
+#include "objects/matchscore.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "objects/matchalign.h"
+
+namespace {
+
+struct Mask {
+  const char* name;
+  int width, height;
+  std::vector<std::uint8_t> pixels;
+};
+
+// A rectangle, an ellipse (a span of its own on almost every row), and rows of changing spans
+// with an empty row between them.
+std::vector<Mask> Masks() {
+  std::vector<Mask> masks{{"rectangle", 9, 7, match::ShapeMask(9, 7, 0)},
+                          {"ellipse", 13, 11, match::ShapeMask(13, 11, 1)}};
+  Mask ragged{"ragged", 10, 6, std::vector<std::uint8_t>(60, 0)};
+  const int spans[6][2] = {{0, 10}, {2, 9}, {0, 0}, {2, 9}, {1, 6}, {3, 10}};
+  for (int y = 0; y < 6; ++y)
+    for (int x = spans[y][0]; x < spans[y][1]; ++x) ragged.pixels[y * 10 + x] = 1;
+  masks.push_back(ragged);
+  return masks;
+}
+
+match::Patch Noise(int width, int height, int planes, std::uint32_t seed) {
+  match::Patch p;
+  p.width = width;
+  p.height = height;
+  p.planes = planes;
+  for (int i = 0; i < width * height * planes; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    p.pixels.push_back(static_cast<float>(seed >> 8) / (1 << 24) * 255.0f - 60.0f);
+  }
+  return p;
+}
+
+// A row's span runs from its first pixel set to its last, gaps included; an empty row has none.
+TEST(MatchScore, SpansRunFromTheFirstToTheLastPixelOfEachRow) {
+  const std::vector<std::uint8_t> mask = {0, 1, 1, 0, 0,  //
+                                          0, 0, 0, 0, 0,  //
+                                          1, 0, 0, 1, 0,  //
+                                          0, 0, 0, 0, 1,  //
+                                          1, 1, 1, 1, 1};
+  const match::Spans want = {{1, 3}, {0, 0}, {0, 4}, {4, 5}, {0, 5}};
+  EXPECT_EQ(match::SpansOf(mask, 5, 5), want);
+  EXPECT_EQ(match::CountOf(want), 2 + 0 + 4 + 1 + 5);
+}
+
+TEST(MatchScore, BlockOfPositionsScoresAsTheRowsDo) {
+  for (const Mask& mask : Masks()) {
+    for (int planes : {1, 3}) {
+      const match::Patch tmpl = Noise(mask.width, mask.height, planes, 3);
+      const match::Patch centred = Noise(mask.width, mask.height, planes, 5);
+      const match::Patch image = Noise(mask.width + 12, mask.height + 11, planes, 7);
+      const match::Spans spans = match::SpansOf(mask.pixels, mask.width, mask.height);
+      const match::ScoredTemplate t{&tmpl, &spans, centred.pixels.data(), 1234.5,
+                                    match::CountOf(spans)};
+      for (int count = 1; count <= 7; ++count)
+        for (int rows = 1; rows <= 6; ++rows) {
+          SCOPED_TRACE(testing::Message()
+                       << mask.name << ", " << planes << " planes, " << count << " x " << rows);
+          std::vector<double> block(count * rows, 99.0);
+          match::CrossScoresBlock(t, image, 3, 2, count, rows, block.data());
+          for (int j = 0; j < rows; ++j) {
+            std::vector<double> row(count);
+            match::CrossScores(t, image, 3, 2 + j, count, row.data());
+            for (int i = 0; i < count; ++i)
+              ASSERT_EQ(block[j * count + i], row[i]) << "position " << i << ", row " << j;
+          }
+        }
+    }
+  }
+}
+
+}  // namespace
