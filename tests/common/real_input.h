@@ -18,10 +18,28 @@ namespace real_input {
 
 inline bool OnRealDisplay() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
+// Waits a little for the X server to give window's top level the input focus: the window
+// manager may call a window active before the server has moved the focus to it, and a key typed
+// meanwhile goes to the window that had it. Types anyway after the wait: the check that follows
+// a key says what went wrong.
+inline void WaitForInputFocus(QWidget* window) {
+  const QString wanted = QString::number(window->window()->winId());
+  constexpr int kPolls = 60, kPollMs = 50;
+  for (int i = 0; i < kPolls; ++i) {
+    QProcess focus;
+    focus.start("xdotool", {"getwindowfocus"});
+    if (focus.waitForFinished() &&
+        QString::fromLatin1(focus.readAllStandardOutput()).trimmed() == wanted)
+      return;
+    QTest::qWait(kPollMs);
+  }
+}
+
 // xkeysym names the key for xdotool ("Escape", "KP_Add"); key and modifiers name it for Qt.
 inline void Type(QWidget* window, const char* xkeysym, Qt::Key key,
                  Qt::KeyboardModifiers modifiers = {}) {
   if (OnRealDisplay()) {
+    WaitForInputFocus(window);
     ASSERT_EQ(QProcess::execute("xdotool", {"key", xkeysym}), 0);
   } else {
     QTest::keyClick(window->windowHandle(), key, modifiers);
@@ -35,9 +53,10 @@ inline void ClickAt(QWidget* widget, QPoint point) {
     const QPoint at = widget->mapToGlobal(point);
     // A move with --sync waits for the pointer to move: one already there only clicks.
     const QStringList click =
-        QCursor::pos() == at ? QStringList{"click", "1"}
-                             : QStringList{"mousemove", "--sync", QString::number(at.x()),
-                                           QString::number(at.y()), "click", "1"};
+        QCursor::pos() == at
+            ? QStringList{"click", "1"}
+            : QStringList{"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()),
+                          "click",     "1"};
     ASSERT_EQ(QProcess::execute("xdotool", click), 0);
   } else {
     QWidget* top = widget->window();
