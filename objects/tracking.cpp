@@ -165,27 +165,35 @@ std::vector<std::size_t> LongestFirst(const std::vector<Job>& jobs) {
   return order;
 }
 
-// Runs every job that was set up; the jobs share only the frames, which they read. Meanwhile the
-// sequence decodes frame `ahead` (0 none), which the following step reads: decoding then no
-// longer waits for the matching, nor the matching for it. The jobs read the working bitmap only,
-// which reading ahead leaves alone, and nothing else uses the sequence until all have returned.
-// While a frame is read ahead, a quarter of the processors is left to the decoder's own threads:
-// matching on every one of them slows the decoding more than it gains.
-void RunAll(std::vector<Job>& jobs, FrameSequence& video, int ahead) {
+// Runs every job that was set up; the jobs share only the frames, which they read. While the
+// sequence reads the following frames ahead, a quarter of the processors is left to the decoder's
+// own threads: matching on every one of them slows the decoding more than it gains.
+void RunAll(std::vector<Job>& jobs, bool readingAhead) {
   const std::vector<std::size_t> order = LongestFirst(jobs);
-  const int threads = ahead ? ParallelThreads() - ParallelThreads() / 4 : ParallelThreads();
+  const int threads = readingAhead ? ParallelThreads() - ParallelThreads() / 4 : ParallelThreads();
   ParallelFor(
-      jobs.size() + 1,
+      jobs.size(),
       [&](std::size_t i) {
-        if (i == 0) {
-          if (ahead) video.ReadAhead(ahead);
-        } else if (Job& job = jobs[order[i - 1]]; !job.outcome.message) {
-          Run(job);
-        }
+        if (Job& job = jobs[order[i]]; !job.outcome.message) Run(job);
       },
       threads);
   for (const Job& job : jobs)
     if (job.seq && !job.outcome.message) StepSeconds()[job.seq] = job.seconds;
+}
+
+// Has the sequence read, beside the matching of frames n and n + step, the two frames the run's
+// next steps take after them: decoding then waits neither for the matching nor the matching for
+// it, and a frame slow to decode is caught up while the next one is matched. The reads leave the
+// working bitmap, which the matching reads, alone. Whether a frame is read ahead.
+bool ReadAheadOfStep(FrameSequence& video, int n, int step, int end) {
+  const auto taken = [&](int frame) { return step > 0 ? frame <= end : frame >= end; };
+  bool reading = false;
+  for (const int frame : {n + 2 * step, n + 3 * step}) {
+    if (!taken(frame) || frame < 1) break;
+    video.StartReadAhead(frame);
+    reading = true;
+  }
+  return reading;
 }
 
 // Reads a frame through the sequence and attaches work to the image the run tracks: the
@@ -411,9 +419,7 @@ int CmTracking(Document& doc, int command, TrackingHost& host) {
       }
       // The objects are matched side by side; what they found is stored, and reported, in
       // their order.
-      const int ahead = n + 2 * step;
-      const bool goesOn = step > 0 ? n + step < end : n + step > end;
-      RunAll(jobs, video, goesOn && !aborted && ahead >= 1 && ahead <= last ? ahead : 0);
+      RunAll(jobs, !aborted && ReadAheadOfStep(video, n, step, end));
       for (std::size_t j = 0; j < jobs.size(); ++j) {
         const Job& job = jobs[j];
         if (const int result = Apply(job)) {

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <filesystem>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QString>
@@ -87,7 +89,7 @@ void AviFrameSequence::Close() {
   held_ = 0;
   unreadable_ = 0;
   decodedPosition_ = -1;
-  aheadPosition_ = -1;
+  for (AheadFrame& frame : ahead_) frame.position = -1;
 }
 
 bool AviFrameSequence::NeedsColorReduction() const {
@@ -226,6 +228,10 @@ int AviFrameSequence::StreamPosition(int number) const {
 
 bool AviFrameSequence::FrameReady(int number) const {
   if (HoldsFrame(number)) return true;
+  // A frame read ahead was ready when its read began, which ends by itself.
+  if (fields.halfFrameMode == kHalfFrameNone && number >= 1 && number <= fsData.frames &&
+      AheadAt(StreamPosition(number)))
+    return true;
   // Numbers ReadFrame does not decode (out of range, or promised beyond the count) never wait.
   FinishReadAhead();
   if (!video_.IsOpen() || number < 1 || number > fsData.frames) return true;
@@ -296,6 +302,12 @@ const CDIB* AviFrameSequence::ReadFrame(int number, bool force) {
   // The frame held is handed out as it is while a frame is read ahead: that touches neither the
   // decoder nor the bitmap read into.
   if (!force && HoldsFrame(number)) return &frameDib;
+  // A frame read ahead is taken once its own read has ended; one asked for after it may still be
+  // read meanwhile.
+  if (!force && fields.halfFrameMode == kHalfFrameNone && number >= 1 && number <= fsData.frames) {
+    if (AheadFrame* frame = AheadAt(StreamPosition(number)); frame && TakeAhead(*frame, number))
+      return &frameDib;
+  }
   FinishReadAhead();
   if (!video_.IsOpen()) {
     ShowErrorMessage(kInternalErrorCaption, "FrameSequence has not been opened!");
@@ -308,21 +320,13 @@ const CDIB* AviFrameSequence::ReadFrame(int number, bool force) {
   if (!force && number == unreadable_) return nullptr;
   bool decoded = false;
   if (fields.halfFrameMode == kHalfFrameNone) {
-    // A frame read ahead is taken as it is, without decoding it again.
-    const int position = StreamPosition(number);
-    if (!force && position == aheadPosition_ && ahead_.Width() == frameDib.Width() &&
-        ahead_.Height() == frameDib.Height() && ahead_.BitCount() == frameDib.BitCount()) {
-      frameDib.SwapPicture(ahead_);
-      decoded = true;
-    } else {
-      // A 24-bit picture goes straight into the colour working bitmap, bottom line first: what
-      // SetupDIB's copy of 24 into 24 bits would make of it, without the copy.
-      if (IsColour()) DecodeStraightInto(frameDib);
-      decoded = Decode(position);
-      if (decoded && !picture_.direct) SetupDIB(fsData, SourceOf(picture_), frameDib);
-      picture_.directBits = nullptr;
-    }
-    aheadPosition_ = -1;
+    // A 24-bit picture goes straight into the colour working bitmap, bottom line first: what
+    // SetupDIB's copy of 24 into 24 bits would make of it, without the copy.
+    if (IsColour()) DecodeStraightInto(frameDib);
+    decoded = Decode(StreamPosition(number));
+    if (decoded && !picture_.direct) SetupDIB(fsData, SourceOf(picture_), frameDib);
+    picture_.directBits = nullptr;
+    for (AheadFrame& frame : ahead_) frame.position = -1;
   } else {
     const int position = StreamPosition(number);
     const int field = fields.oddFieldFirst ? (number & 1) : ((number - 1) & 1);
@@ -354,55 +358,106 @@ void AviFrameSequence::DecodeStraightInto(CDIB& dib) {
   picture_.directHeight = dib.Height();
 }
 
+bool AviFrameSequence::AheadFrame::Reading() const { return read.valid(); }
+
 int AviFrameSequence::AheadPosition(int number) const {
   // Only whole frames into the colour working bitmap: fields are cut from a frame held between
   // reads, and a palette picture changes the sequence's colour table as it is decoded.
   if (!video_.IsOpen() || fields.halfFrameMode != kHalfFrameNone || !IsColour() ||
-      frameDib.BitCount() != 24 || number < 1 || number > fsData.frames || !FrameReady(number))
+      frameDib.BitCount() != 24 || number < 1 || number > fsData.frames || HoldsFrame(number))
     return -1;
+  // The count answers beside a read under way: the index has its own lock.
   const int position = StreamPosition(number);
-  return position == aheadPosition_ ? -1 : position;
+  if (!video_.FrameReady(position)) return -1;
+  return AheadAt(position) ? -1 : position;
 }
 
-void AviFrameSequence::DecodeAhead(int position, int width, int height, const FS_Data& data) {
-  aheadPosition_ = -1;
+const AviFrameSequence::AheadFrame* AviFrameSequence::AheadAt(int position) const {
+  for (const AheadFrame& frame : ahead_)
+    if (frame.position >= 0 && frame.position == position) return &frame;
+  return nullptr;
+}
+
+void AviFrameSequence::DecodeAhead(AheadFrame& frame, int position, int width, int height,
+                                   const FS_Data& data) {
   bool decoded = false;
   try {
-    if (ahead_.Width() != width || ahead_.Height() != height || ahead_.BitCount() != 24)
-      ahead_.Create(width, height, 24);
-    DecodeStraightInto(ahead_);
+    CDIB& picture = frame.picture;
+    if (picture.Width() != width || picture.Height() != height || picture.BitCount() != 24)
+      picture.Create(width, height, 24);
+    DecodeStraightInto(picture);
     // A picture of another size is left to the read on the program's thread, which reports it.
     decoded = video_.ReadFrame(position, picture_) && picture_.bitCount > 8 &&
               picture_.width == width && picture_.height == height;
-    if (decoded && !picture_.direct) SetupDIB(data, SourceOf(picture_), ahead_);
+    if (decoded && !picture_.direct) SetupDIB(data, SourceOf(picture_), picture);
   } catch (const std::bad_alloc&) {
     decoded = false;
   }
   picture_.directBits = nullptr;
   // A frame that does not decode here is decoded again when it is read, and reported then.
-  if (decoded) aheadPosition_ = position;
+  frame.decoded = decoded;
 }
 
-void AviFrameSequence::ReadAhead(int number) {
-  FinishReadAhead();
-  const int position = AheadPosition(number);
-  if (position >= 0) DecodeAhead(position, frameDib.Width(), frameDib.Height(), fsData);
+bool AviFrameSequence::TakeAhead(AheadFrame& frame, int number) {
+  if (frame.Reading()) std::exchange(frame.read, {}).get();
+  if (!frame.decoded || frame.picture.Width() != frameDib.Width() ||
+      frame.picture.Height() != frameDib.Height() ||
+      frame.picture.BitCount() != frameDib.BitCount())
+    return false;
+  frameDib.SwapPicture(frame.picture);
+  frame.position = -1;
+  frame.decoded = false;
+  held_ = number;
+  unreadable_ = 0;
+  frameDib.MarkNewImage();
+  return true;
+}
+
+AviFrameSequence::AheadFrame& AviFrameSequence::AheadFrameFor(int position) {
+  // A frame taken (or never used) first, one whose bitmap already has the size before another
+  // (play then reads ahead into one bitmap only); else the frame asked for before the last one,
+  // whose picture is dropped once its read has ended.
+  AheadFrame* chosen = nullptr;
+  for (AheadFrame& frame : ahead_) {
+    if (frame.Reading() || frame.position >= 0) continue;
+    const bool sized = frame.picture.Width() == frameDib.Width() &&
+                       frame.picture.Height() == frameDib.Height() &&
+                       frame.picture.BitCount() == 24;
+    if (!chosen || (sized && chosen->picture.Width() != frameDib.Width())) chosen = &frame;
+  }
+  if (!chosen) {
+    chosen = &ahead_[(lastAhead_ + 1) % kAheadFrames];
+    if (chosen->Reading()) std::exchange(chosen->read, {}).get();
+  }
+  chosen->position = position;
+  chosen->decoded = false;
+  lastAhead_ = static_cast<int>(chosen - ahead_.data());
+  return *chosen;
 }
 
 void AviFrameSequence::StartReadAhead(int number) {
-  FinishReadAhead();
   const int position = AheadPosition(number);
   if (position < 0) return;
+  // Reads asked for before this one end first: they share the decoder.
+  std::vector<std::shared_future<void>> before;
+  for (const AheadFrame& frame : ahead_)
+    if (frame.Reading()) before.push_back(frame.read);
+  AheadFrame& frame = AheadFrameFor(position);
   // The job takes the size and the description as they are now: the sequence's own members stay
   // the calling thread's while it runs.
-  pending_ = std::async(std::launch::async,
-                        [this, position, width = frameDib.Width(), height = frameDib.Height(),
-                         data = fsData] { DecodeAhead(position, width, height, data); });
+  frame.read = std::async(std::launch::async,
+                          [this, &frame, before = std::move(before), position,
+                           width = frameDib.Width(), height = frameDib.Height(), data = fsData] {
+                            for (const std::shared_future<void>& read : before) read.wait();
+                            DecodeAhead(frame, position, width, height, data);
+                          })
+                   .share();
 }
 
 void AviFrameSequence::FinishReadAhead() const {
-  // get() hands on what the job threw, as the read on this thread would have.
-  if (pending_.valid()) pending_.get();
+  // get() hands on what a read threw, as the read on this thread would have.
+  for (const AheadFrame& frame : ahead_)
+    if (frame.Reading()) std::exchange(frame.read, {}).get();
 }
 
 bool AviFrameSequence::DecodePreview(int position, CDIB& out) {

@@ -8,11 +8,13 @@
 // Files the decoder cannot open go through the frame server when its library is installed: a
 // one-line script that opens the video is written beside the settings and opened instead.
 
+#include <array>
 #include <functional>
 #include <future>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/video/video_file.h"
 #include "sequences/aviprops.h"
@@ -71,10 +73,9 @@ class AviFrameSequence : public FrameSequence {
   // reading frame 1.
   const CDIB* ReadFrame(int number, bool force = false) override;
   bool IsCurrentFrame(int number) const override { return number == held_; }
-  // Whole frames of a colour sequence only; see FrameSequence.
-  void ReadAhead(int number) override;
-  // ReadAhead on a thread of its own. Every use of the sequence that touches the decoder or the
-  // frame read ahead (reading, previews, the frame count, closing) first waits for it.
+  // Whole frames of a colour sequence only, on a thread of their own; see FrameSequence. Reading a
+  // frame read ahead waits for that frame's read only; every other use of the sequence that
+  // touches the decoder (reading, previews, the frame count, closing) first waits for them all.
   void StartReadAhead(int number) override;
   bool FrameReady(int number) const override;
   FileName& GetFileName() override { return fileName; }
@@ -124,19 +125,42 @@ class AviFrameSequence : public FrameSequence {
   bool HoldsFrame(int number) const {
     return held_ != 0 && number == held_ && number <= fsData.frames;
   }
+  // A frame read ahead beside the caller: the picture, the stream position it is (being) read
+  // from (-1 none) and the read itself. `decoded` is the read's to write, and read only once the
+  // read has ended.
+  struct AheadFrame {
+    CDIB picture;
+    int position = -1;
+    bool decoded = false;
+    mutable std::shared_future<void> read;
+    bool Reading() const;
+  };
+  // Frames read ahead at most: one to take next and one on the way, so that a read that takes
+  // longer than the caller's step is caught up by the next one instead of holding the caller.
+  static constexpr int kAheadFrames = 2;
+
   // The stream position of frame `number` when it can be read ahead and is not already, else -1.
+  // Waits for no read under way.
   int AheadPosition(int number) const;
-  // Decodes stream frame `position` into ahead_, sized width x height at 24 bits. Touches only
-  // the decoder, picture_, ahead_ and aheadPosition_, so it may run on another thread.
-  void DecodeAhead(int position, int width, int height, const FS_Data& data);
-  // Waits for the read ahead StartReadAhead began, if one runs.
+  // The frame read ahead (or being read) from stream `position`, else null.
+  const AheadFrame* AheadAt(int position) const;
+  AheadFrame* AheadAt(int position) {
+    return const_cast<AheadFrame*>(std::as_const(*this).AheadAt(position));
+  }
+  // Decodes stream frame `position` into `frame`, sized width x height at 24 bits. Touches only
+  // the decoder, picture_ and `frame`, so it may run on another thread.
+  void DecodeAhead(AheadFrame& frame, int position, int width, int height, const FS_Data& data);
+  // Waits for every read ahead StartReadAhead began.
   void FinishReadAhead() const;
+  // Hands frame `number` over from `frame` once its read has ended; false when it did not decode.
+  bool TakeAhead(AheadFrame& frame, int number);
+  // The frame to read stream `position` ahead into, its read waited for when it must be reused.
+  AheadFrame& AheadFrameFor(int position);
 
   platform::VideoFile video_;
   platform::VideoPicture picture_;
   CDIB fullFrame_;  // the last decoded full frame, when reading fields
-  CDIB ahead_;      // the frame read ahead, at stream position aheadPosition_ (-1 none)
-  int aheadPosition_ = -1;
+  std::array<AheadFrame, kAheadFrames> ahead_;
   int decodedPosition_ = -1;
   int held_ = 0;
   int unreadable_ = 0;  // the frame last found unreadable, 0 none
@@ -144,6 +168,5 @@ class AviFrameSequence : public FrameSequence {
   std::string scriptName_;
   std::unique_ptr<QTimer> countTimer_;
   int promisedFrames_ = 0;  // the sequence's frames as the packets promised them
-  // The read ahead running on its own thread; waited for from const members too.
-  mutable std::future<void> pending_;
+  int lastAhead_ = 0;  // the frame of ahead_ asked for last: reads run in the order asked for
 };

@@ -61,14 +61,12 @@ class FrameSequence : public Calibration {
   // already held is returned as it is.
   virtual const CDIB* ReadFrame(int number, bool force = false) = 0;
   virtual bool IsCurrentFrame(int number) const = 0;
-  // Decodes frame `number` ahead into a bitmap of the reader's own, so that a later ReadFrame of
-  // it takes the picture without decoding. The working bitmap and the frame held are left alone:
-  // it may run on another thread while the working bitmap is read, provided nothing else uses the
-  // sequence meanwhile. Readers that cannot do so do nothing.
-  virtual void ReadAhead(int) {}
-  // Begins ReadAhead(number) beside the caller and returns at once; any later use of the sequence
-  // waits for it to end. Play starts the frame it will show next while the present one is
-  // painted. Readers that cannot read ahead do nothing.
+  // Begins decoding frame `number` beside the caller, into a bitmap of the reader's own, and
+  // returns at once: a later ReadFrame of it takes the picture without decoding, once that read
+  // has ended. The working bitmap and the frame held are left alone meanwhile, so they may be read
+  // while the frame is decoded. A second frame may be asked for while the first is read; it is
+  // read after it. Any other use of the sequence waits for the reads. Play and tracking ask for
+  // the two frames after the one they take. Readers that cannot read ahead do nothing.
   virtual void StartReadAhead(int) {}
   // Whether ReadFrame(number) returns without waiting: a video whose frames are still being
   // counted holds a frame the count has not reached until it gets there. A view shows such a

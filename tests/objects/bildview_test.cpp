@@ -437,8 +437,8 @@ TEST_F(ViewWindow, AVideoFrameThatCannotBeDecodedKeepsThePictureShown) {
             "AVI-file: " + clip + "\n\nCould not read frame from avi stream!");
 }
 
-// Play shows every frame it names, bit for bit, while the frame after it is read ahead, and
-// decodes each frame once; it wraps to the first frame after the last. A step back or a jump
+// Play shows every frame it names, bit for bit, while the two frames after it are read ahead,
+// and decodes each frame once; it wraps to the first frame after the last. A step back or a jump
 // while a frame is read ahead shows the frame asked for.
 TEST_F(ViewWindow, PlayShowsEachFrameItNamesWhileTheNextIsReadAhead) {
   SKIP_WITHOUT_FFMPEG();
@@ -482,8 +482,8 @@ TEST_F(ViewWindow, PlayShowsEachFrameItNamesWhileTheNextIsReadAhead) {
     ASSERT_EQ(doc.CurrentFrame(), expected);
     EXPECT_TRUE(shows(expected)) << expected;
   }
-  // Each frame shown once, and the one read ahead.
-  EXPECT_EQ(avi->Video().Stats().framesConverted - converted, kSteps + 1);
+  // Each frame shown once, and the two read ahead.
+  EXPECT_EQ(avi->Video().Stats().framesConverted - converted, kSteps + 2);
   for (const int move : {-1, 10}) {
     play();
     const int to = doc.CurrentFrame() + move;

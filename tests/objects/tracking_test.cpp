@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -38,15 +39,36 @@ struct Tracking : ::testing::Test {
   }
   void TearDown() override { g_Defaults = nullptr; }
 
-  ClipVideo* AddClip(int frames, bool colour = false, double noise = 2.0) {
+  // The scene of the clips here: two textures and a marker, each from its start.
+  static synth::Scene Walk(double noise = 2.0) {
     synth::Scene scene;
     scene.noise = noise;
     scene.bodies = {{synth::Kind::kTexture, 12, 11},
                     {synth::Kind::kTexture, 12, 23},
                     {synth::Kind::kMarker, 3, 0}};
     scene.backgroundAmplitude = 0.05;
-    auto* v = new ClipVideo(dir.File("clip.avi"), scene, frames, colour,
-                            {{70, 70}, {170, 150}, {250, 90}});
+    return scene;
+  }
+  static std::vector<std::pair<double, double>> WalkStarts() {
+    return {{70, 70}, {170, 150}, {250, 90}};
+  }
+  // Where the scene's bodies are at frame f.
+  static std::vector<std::pair<double, double>> WalkAt(int f) {
+    std::vector<std::pair<double, double>> at;
+    for (auto [x, y] : WalkStarts()) at.push_back(synth::PathAt(f, x, y, kVx, kVy));
+    return at;
+  }
+  // The scene as a video file made with the encoder options given; empty when it was not made.
+  std::string WriteWalk(const std::string& name, int frames, const std::string& options) {
+    const synth::Scene scene = Walk();
+    const std::string path = dir.File(name);
+    const bool made = synth::WriteVideo(
+        path, scene, frames, [&](int f) { return scene.Render(f, WalkAt(f), f); }, options);
+    return made ? path : std::string();
+  }
+
+  ClipVideo* AddClip(int frames, bool colour = false, double noise = 2.0) {
+    auto* v = new ClipVideo(dir.File("clip.avi"), Walk(noise), frames, colour, WalkStarts());
     doc.AddFrameSequence(v);
     return v;
   }
@@ -249,22 +271,9 @@ TEST_F(Tracking, AVideoFrameThatCannotBeDecodedStopsTheRunBeforeIt) {
     SCOPED_TRACE(static_cast<int>(damage));
     TestDocument video{FileName(dir.File("walk.rsc"))};
     messages.shown.clear();
-    synth::Scene scene;
-    scene.noise = 2.0;
-    scene.bodies = {{synth::Kind::kTexture, 12, 11},
-                    {synth::Kind::kTexture, 12, 23},
-                    {synth::Kind::kMarker, 3, 0}};
-    scene.backgroundAmplitude = 0.05;
-    const std::vector<std::pair<double, double>> starts = {{70, 70}, {170, 150}, {250, 90}};
-    auto truth = [&](int f) {
-      std::vector<std::pair<double, double>> at;
-      for (auto [x, y] : starts) at.push_back(synth::PathAt(f, x, y, kVx, kVy));
-      return at;
-    };
-    const std::string path = dir.File("walk.avi");
-    ASSERT_TRUE(synth::WriteVideo(
-        path, scene, kFrames, [&](int f) { return scene.Render(f, truth(f), f); },
-        "-c:v mjpeg -q:v 2"));
+    const auto truth = WalkAt;
+    const std::string path = WriteWalk("walk.avi", kFrames, "-c:v mjpeg -q:v 2");
+    ASSERT_FALSE(path.empty());
     if (damage == Damage::kPicture) {
       ASSERT_TRUE(videotest::BlankAviPicture(path, kBlanked - 1));
     }
@@ -319,6 +328,63 @@ TEST_F(Tracking, AVideoFrameThatCannotBeDecodedStopsTheRunBeforeIt) {
       }
     }
   }
+}
+
+// The video's reader decodes the frames a run takes next beside the matching: a run to the end
+// and one back to the start store, bit for bit, the points of runs whose frames are each decoded
+// when the run comes to them (H.264 with B-frames, colour and grey, every algorithm).
+TEST_F(Tracking, FramesReadAheadTrackAsFramesReadInTurn) {
+  SKIP_WITHOUT_FFMPEG();
+  constexpr int kFrames = 30;
+  // The reader as it was before reading ahead: every frame decoded when it is read.
+  struct InTurn : AviFrameSequence {
+    using AviFrameSequence::AviFrameSequence;
+    void StartReadAhead(int) override {}
+  };
+  const std::string path =
+      WriteWalk("ahead.avi", kFrames, "-c:v libx264 -bf 2 -g 12 -pix_fmt yuv420p");
+  ASSERT_FALSE(path.empty());
+  const int algorithms[] = {algorithm::kSSD, algorithm::kCrossCorrelation,
+                            algorithm::kTextureTracking};
+  // Every point of both runs, one object after the other.
+  const auto track = [&](AviFrameSequence* avi, int algorithm, bool grey) {
+    TestDocument video{FileName(dir.File("ahead.rsc"))};
+    EXPECT_TRUE(avi->Open());
+    video.AddFrameSequence(avi);
+    defaults.tracking.alwaysTrackGrayscale = grey;
+    std::vector<ResObjectSequence*> objects;
+    for (const auto& [x, y] : WalkAt(1)) {
+      ResObjectSequence* s = video.ObjectSequences()->NewSequence(seqflag::kNewSequence);
+      s->algorithm = static_cast<std::uint32_t>(algorithm);
+      objdoc::SubsOf(*avi).Find(s->number)->AddPoint(1, x, y);
+      objects.push_back(s);
+    }
+    EXPECT_EQ(CmTracking(video, track::kToEnd, host), kFrames);
+    // Back from the end, from the points the first run found there.
+    for (ResObjectSequence* s : objects) {
+      SubObjectSequence* sub = objdoc::SubsOf(*avi).Find(s->number);
+      for (int f = 1; f < kFrames; ++f) sub->RemoveObject(f);
+    }
+    EXPECT_EQ(CmTracking(video, track::kToBegin, host), 1);
+    std::vector<std::pair<float, float>> points;
+    for (ResObjectSequence* s : objects)
+      for (int f = 1; f <= kFrames; ++f) {
+        const ObjectBase* p = PointWithValue(objdoc::SubsOf(*avi).Find(s->number), f);
+        points.emplace_back(p ? p->x : -1.0f, p ? p->y : -1.0f);
+      }
+    return points;
+  };
+  for (const int algorithm : algorithms)
+    for (const bool grey : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << "algorithm " << algorithm << (grey ? " grey" : ""));
+      const auto inTurn = track(new InTurn(path, nullptr), algorithm, grey);
+      const auto ahead = track(new AviFrameSequence(path, nullptr), algorithm, grey);
+      ASSERT_EQ(ahead.size(), inTurn.size());
+      EXPECT_EQ(std::count(ahead.begin(), ahead.end(), std::pair<float, float>(-1, -1)), 0);
+      for (std::size_t k = 0; k < ahead.size(); ++k)
+        EXPECT_EQ(ahead[k], inTurn[k]) << "object " << k / kFrames << " at " << k % kFrames + 1;
+    }
+  EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(Tracking, TheEnablerNeedsATrackedVisibleObjectWithAPoint) {

@@ -129,7 +129,7 @@ TEST(AviFrameSequenceTest, FramesReadAheadAreTheFramesDecodedInTurn) {
       ASSERT_NE(held, nullptr) << n;
       const std::uint8_t* bits = held->Bits();
       const long converted = seq.Video().Stats().framesConverted;
-      seq.ReadAhead(n + step);
+      seq.StartReadAhead(n + step);
       EXPECT_TRUE(seq.IsCurrentFrame(n)) << n;
       EXPECT_EQ(seq.FrameBitmap().Bits(), bits) << n;
       EXPECT_EQ(HashBits(seq.FrameBitmap()), frames[n]) << n;
@@ -141,10 +141,10 @@ TEST(AviFrameSequenceTest, FramesReadAheadAreTheFramesDecodedInTurn) {
     }
   }
   // Ahead, then elsewhere first: both read right; a forced read decodes anew.
-  seq.ReadAhead(30);
+  seq.StartReadAhead(30);
   EXPECT_EQ(HashBits(*seq.ReadFrame(7)), frames[7]);
   EXPECT_EQ(HashBits(*seq.ReadFrame(30)), frames[30]);
-  seq.ReadAhead(31);
+  seq.StartReadAhead(31);
   const long converted = seq.Video().Stats().framesConverted;
   EXPECT_EQ(HashBits(*seq.ReadFrame(31, true)), frames[31]);
   EXPECT_EQ(seq.Video().Stats().framesConverted, converted + 1);
@@ -223,9 +223,10 @@ TEST(AviFrameSequenceTest, TruncatedFileOpensWithTheFramesItHolds) {
   EXPECT_TRUE(messages.shown.empty());
 }
 
-// A read ahead beside the caller leaves the frame held and its bitmap as they were; whatever is
-// read next (the frame ahead, a step back, a jump, a forced read, the first after the last) is
-// the frame asked for, and only the frame read ahead is taken without decoding it again.
+// Reads ahead beside the caller leave the frame held and its bitmap as they were; whatever is
+// read next (a frame ahead, a step back, a jump, a forced read, the first after the last) is the
+// frame asked for, and only a frame read ahead is taken without decoding it again. Of two frames
+// asked for, either is taken; a third asked for while two are held takes the place of the first.
 TEST(AviFrameSequenceTest, ReadingAheadBesideTheCallerGivesEveryReadTheFrameAskedFor) {
   SKIP_WITHOUT_FFMPEG();
   seqtest::TempDir dir;
@@ -238,34 +239,47 @@ TEST(AviFrameSequenceTest, ReadingAheadBesideTheCallerGivesEveryReadTheFrameAske
   for (int n = 1; n <= 40; ++n) frames[n] = HashBits(*seq.ReadFrame(n, true));
 
   struct Case {
-    int held, ahead, read;
-    bool force, taken;
+    int held;
+    std::vector<int> ahead;
+    std::vector<int> read;
+    bool force;
+    int decoded;  // reads that decode anew
   };
   const Case cases[] = {
-      {5, 6, 6, false, true},     // play steps on
-      {12, 13, 13, false, true},  // into the next group of pictures
-      {40, 1, 1, false, true},    // play wraps
-      {5, 6, 4, false, false},    // a step back
-      {5, 6, 30, false, false},   // a jump
-      {5, 6, 6, true, false},     // a forced read decodes anew
+      {5, {6}, {6}, false, 0},             // play steps on
+      {12, {13}, {13}, false, 0},          // into the next group of pictures
+      {40, {1}, {1}, false, 0},            // play wraps
+      {5, {6}, {4}, false, 1},             // a step back
+      {5, {6}, {30}, false, 1},            // a jump
+      {5, {6}, {6}, true, 1},              // a forced read decodes anew
+      {5, {6, 7}, {6, 7}, false, 0},       // tracking and play: two frames on
+      {39, {40, 1}, {40, 1}, false, 0},    // the two across the wrap
+      {5, {6, 7}, {7}, false, 0},          // the second frame first
+      {5, {6, 7, 8}, {7, 8}, false, 0},    // a third frame in the first one's place
+      {5, {6, 7, 8}, {6, 7}, false, 2},    // the frame it took the place of decodes anew
+      {5, {6, 6, 7}, {6, 7}, false, 0},    // a frame asked for twice is read once
+      {11, {12, 13}, {12, 13}, true, 2},  // forced reads decode anew
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.held << " " << c.ahead << " " << c.read);
+    SCOPED_TRACE(::testing::Message() << c.held << " " << c.ahead.back() << " " << c.read[0]);
     const std::uint8_t* bits = seq.ReadFrame(c.held)->Bits();
-    seq.StartReadAhead(c.ahead);
+    for (const int n : c.ahead) seq.StartReadAhead(n);
     EXPECT_TRUE(seq.IsCurrentFrame(c.held));
     EXPECT_EQ(seq.ReadFrame(c.held), &seq.FrameBitmap());
     EXPECT_EQ(seq.FrameBitmap().Bits(), bits);
     EXPECT_EQ(HashBits(seq.FrameBitmap()), frames[c.held]);
     const long converted = seq.Video().Stats().framesConverted;
-    const CDIB* read = seq.ReadFrame(c.read, c.force);
-    ASSERT_NE(read, nullptr);
-    EXPECT_EQ(HashBits(*read), frames[c.read]);
-    EXPECT_TRUE(seq.IsCurrentFrame(c.read));
-    if (c.taken)
+    for (const int n : c.read) {
+      const CDIB* read = seq.ReadFrame(n, c.force);
+      ASSERT_NE(read, nullptr) << n;
+      EXPECT_EQ(HashBits(*read), frames[n]) << n;
+      EXPECT_TRUE(seq.IsCurrentFrame(n)) << n;
+    }
+    // Reads that decode anew may decode frames on the way; one is counted at least.
+    if (c.decoded == 0)
       EXPECT_EQ(seq.Video().Stats().framesConverted, converted);
     else
-      EXPECT_GT(seq.Video().Stats().framesConverted, converted);
+      EXPECT_GE(seq.Video().Stats().framesConverted, converted + c.decoded);
   }
   EXPECT_TRUE(messages.shown.empty());
 }
@@ -291,12 +305,14 @@ TEST(AviFrameSequenceTest, ClosingOrDestroyingWhileReadingAheadIsSafe) {
     ASSERT_TRUE(seq->Open());
     ASSERT_NE(seq->ReadFrame(n), nullptr);
     seq->StartReadAhead(n + 1);
-    seq.reset();  // destroyed with the read running
+    seq->StartReadAhead(n + 2);
+    seq.reset();  // destroyed with the reads running
 
     seq = std::make_unique<AviFrameSequence>(clip, nullptr);
     ASSERT_TRUE(seq->Open());
     ASSERT_NE(seq->ReadFrame(n), nullptr);
     seq->StartReadAhead(n + 1);
+    seq->StartReadAhead(n + 2);
     seq->Close();
     EXPECT_FALSE(seq->IsCurrentFrame(n));
     EXPECT_FALSE(seq->Video().IsOpen());
@@ -322,11 +338,10 @@ TEST(AviFrameSequenceTest, UndecodableFrameCannotBeReadAndIsReportedOnce) {
   AviFrameSequence seq(clip, nullptr);
   ASSERT_TRUE(seq.Open());
   const std::uint64_t fifth = HashBits(*seq.ReadFrame(5));
-  // Reading the damaged frame ahead, here or beside, reports nothing and leaves the frame held.
-  seq.ReadAhead(6);
-  EXPECT_TRUE(messages.shown.empty());
-  EXPECT_TRUE(seq.IsCurrentFrame(5));
+  // Reading the damaged frame ahead, alone or before another, reports nothing and leaves the
+  // frame held.
   seq.StartReadAhead(6);
+  seq.StartReadAhead(7);
   EXPECT_TRUE(seq.FrameReady(6));
   EXPECT_TRUE(messages.shown.empty());
   EXPECT_TRUE(seq.IsCurrentFrame(5));
