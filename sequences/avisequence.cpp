@@ -417,13 +417,14 @@ AviFrameSequence::AheadFrame& AviFrameSequence::AheadFrameFor(int position) {
   // A frame taken (or never used) first, one whose bitmap already has the size before another
   // (play then reads ahead into one bitmap only); else the frame asked for before the last one,
   // whose picture is dropped once its read has ended.
+  const auto sized = [&](const AheadFrame& frame) {
+    return frame.picture.Width() == frameDib.Width() &&
+           frame.picture.Height() == frameDib.Height() && frame.picture.BitCount() == 24;
+  };
   AheadFrame* chosen = nullptr;
   for (AheadFrame& frame : ahead_) {
     if (frame.Reading() || frame.position >= 0) continue;
-    const bool sized = frame.picture.Width() == frameDib.Width() &&
-                       frame.picture.Height() == frameDib.Height() &&
-                       frame.picture.BitCount() == 24;
-    if (!chosen || (sized && chosen->picture.Width() != frameDib.Width())) chosen = &frame;
+    if (!chosen || (sized(frame) && !sized(*chosen))) chosen = &frame;
   }
   if (!chosen) {
     chosen = &ahead_[(lastAhead_ + 1) % kAheadFrames];
