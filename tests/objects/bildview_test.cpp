@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "base/defaults.h"
 #include "calibration/camera.h"
@@ -261,6 +262,17 @@ struct ViewWindow : ::testing::Test {
     doc.AddFrameSequence(v);
     return v;
   }
+  // The video file opened into the document and shown in a view of its own, 200 x 160.
+  std::unique_ptr<BildView> ShowVideo(const std::string& clip, AviFrameSequence*& avi) {
+    avi = new AviFrameSequence(clip, nullptr);
+    if (!avi->Open()) return nullptr;
+    doc.AddFrameSequence(avi);
+    auto view = std::make_unique<BildView>(*avi, nullptr);
+    avi->view = view.get();
+    view->resize(200, 160);
+    view->show();
+    return view;
+  }
   DefaultValueStruct defaults;
   TempDir dir{"viewwindow"};
   TestDocument doc{FileName(dir.File("project.rsc"))};
@@ -408,13 +420,10 @@ TEST_F(ViewWindow, AVideoFrameThatCannotBeDecodedKeepsThePictureShown) {
                                                "testsrc=size=160x120:rate=25");
   ASSERT_FALSE(clip.empty());
   ASSERT_TRUE(videotest::BlankAviPicture(clip, 5));  // frame 6
-  auto* avi = new AviFrameSequence(clip, nullptr);
-  ASSERT_TRUE(avi->Open());
-  doc.AddFrameSequence(avi);
-  BildView view(*avi, nullptr);
-  avi->view = &view;
-  view.resize(200, 160);
-  view.show();
+  AviFrameSequence* avi = nullptr;
+  const std::unique_ptr<BildView> shownIn = ShowVideo(clip, avi);
+  ASSERT_NE(shownIn, nullptr);
+  BildView& view = *shownIn;
   auto shown = [&] { return view.viewport()->grab().toImage(); };
   for (const int from : {5, 7, 5}) {
     SCOPED_TRACE(from);
@@ -457,13 +466,10 @@ TEST_F(ViewWindow, PlayShowsEachFrameItNamesWhileTheNextIsReadAhead) {
       frames[n].assign(dib->Bits(), dib->Bits() + dib->ImageSize());
     }
   }
-  auto* avi = new AviFrameSequence(clip, nullptr);
-  ASSERT_TRUE(avi->Open());
-  doc.AddFrameSequence(avi);
-  BildView view(*avi, nullptr);
-  avi->view = &view;
-  view.resize(200, 160);
-  view.show();
+  AviFrameSequence* avi = nullptr;
+  const std::unique_ptr<BildView> shownIn = ShowVideo(clip, avi);
+  ASSERT_NE(shownIn, nullptr);
+  BildView& view = *shownIn;
   ASSERT_TRUE(view.ShowFrame(1));
   const auto shows = [&](int n) {
     const CDIB& image = view.DisplayFrame().Image();

@@ -108,6 +108,13 @@ TEST(AviFrameSequenceTest, SteppingBackwardsShowsTheFramesSeenForwards) {
   EXPECT_EQ(HashBits(*seq.ReadFrame(5)), HashBits(expected));
 }
 
+// The hashes of frames 1 to 40 (index 0 unused), each decoded anew.
+std::vector<std::uint64_t> HashesOfFrames(AviFrameSequence& seq) {
+  std::vector<std::uint64_t> frames(41);
+  for (int n = 1; n <= 40; ++n) frames[n] = HashBits(*seq.ReadFrame(n, true));
+  return frames;
+}
+
 // A frame read ahead is the frame ReadFrame decodes, taken without decoding again; reading ahead
 // leaves the working bitmap, and the frame held, as they were (a tracking run reads the bitmap
 // meanwhile). A frame read ahead but not read next is still read right later.
@@ -119,8 +126,7 @@ TEST(AviFrameSequenceTest, FramesReadAheadAreTheFramesDecodedInTurn) {
   platform::RecordingMessageService messages;
   AviFrameSequence seq(clip, nullptr);
   ASSERT_TRUE(seq.Open());
-  std::vector<std::uint64_t> frames(41);
-  for (int n = 1; n <= 40; ++n) frames[n] = HashBits(*seq.ReadFrame(n, true));
+  const std::vector<std::uint64_t> frames = HashesOfFrames(seq);
 
   for (int step : {1, -1}) {
     const int first = step > 0 ? 1 : 40;
@@ -235,8 +241,7 @@ TEST(AviFrameSequenceTest, ReadingAheadBesideTheCallerGivesEveryReadTheFrameAske
   platform::RecordingMessageService messages;
   AviFrameSequence seq(clip, nullptr);
   ASSERT_TRUE(seq.Open());
-  std::vector<std::uint64_t> frames(41);
-  for (int n = 1; n <= 40; ++n) frames[n] = HashBits(*seq.ReadFrame(n, true));
+  const std::vector<std::uint64_t> frames = HashesOfFrames(seq);
 
   struct Case {
     int held;
@@ -293,11 +298,11 @@ TEST(AviFrameSequenceTest, ClosingOrDestroyingWhileReadingAheadIsSafe) {
   std::string clip = videotest::MakeClip(dir, "close.avi", "-c:v libx264 -bf 2 -g 12");
   ASSERT_FALSE(clip.empty());
   platform::RecordingMessageService messages;
-  std::vector<std::uint64_t> frames(41);
+  std::vector<std::uint64_t> frames;
   {
     AviFrameSequence seq(clip, nullptr);
     ASSERT_TRUE(seq.Open());
-    for (int n = 1; n <= 40; ++n) frames[n] = HashBits(*seq.ReadFrame(n, true));
+    frames = HashesOfFrames(seq);
   }
   for (int n = 1; n < 40; n += 7) {
     SCOPED_TRACE(n);
