@@ -4,6 +4,8 @@
 // pace of tracking is given as a share of the reader's own pace under the same load (x_reader:
 // over all runs; x_reader_min: the worst run against the reads on either side of it). A busy
 // machine's load changes within seconds: a reader timed once, away from the run, misjudges it.
+// The processor time the program spends per frame, on all its threads, is given for reading
+// alone and for tracking with its reading (read_cpu_ms, track_cpu_ms): both share the machine.
 // The clip is a smooth texture moving by whole pixels, so every object's true point is known:
 // each run checks the points of the last frame. It is encoded with x264's own choices (a key
 // frame every 250 frames, its default quality): the step onto frame 251 changes the whole
@@ -16,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -74,6 +77,13 @@ std::string Clip() {
 }
 
 using Clock = std::chrono::steady_clock;
+
+// Processor seconds the whole program (every thread: the decoder's, the matching's) has used.
+double ProcessSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
 
 // Seconds to read every frame of the clip in order, from the first; 0 when a frame does not read.
 double ReadSeconds(FrameSequence& video) {
@@ -140,22 +150,35 @@ void BM_TrackTenObjects1080p(benchmark::State& state, int algorithm) {
     return;
   }
   TrackingHost host;
-  double before = ReadSeconds(*setup.video);
+  // Processor time of the reads alone and of the runs, reading included: what the two share
+  // the processors for.
+  double readCpu = 0, trackCpu = 0;
+  int reads = 0;
+  const auto readTimed = [&] {
+    const double cpu = ProcessSeconds();
+    const double seconds = ReadSeconds(*setup.video);
+    readCpu += ProcessSeconds() - cpu;
+    ++reads;
+    return seconds;
+  };
+  double before = readTimed();
   double readSeconds = 0, trackSeconds = 0, worst = 1e300;
   for (auto _ : state) {
     state.PauseTiming();
     setup.Reset(algorithm);
     state.ResumeTiming();
+    const double cpu = ProcessSeconds();
     const auto start = Clock::now();
     const int reached = CmTracking(setup.doc, track::kToEnd, host);
     const double track = std::chrono::duration<double>(Clock::now() - start).count();
+    trackCpu += ProcessSeconds() - cpu;
     if (reached != kFrames || !setup.messages.shown.empty() ||
         setup.LastFrameError() > kTolerance) {
       state.SkipWithError("the objects were not tracked to the end within the tolerance");
       return;
     }
     state.PauseTiming();
-    const double after = ReadSeconds(*setup.video);
+    const double after = readTimed();
     state.ResumeTiming();
     if (before <= 0 || after <= 0) {
       state.SkipWithError("a frame does not read");
@@ -176,6 +199,10 @@ void BM_TrackTenObjects1080p(benchmark::State& state, int algorithm) {
   state.counters["reader_fps"] = readFps;
   state.counters["x_reader"] = trackFps / readFps;
   state.counters["x_reader_min"] = worst;
+  // Processor milliseconds per frame: reading alone, and tracking with its reading.
+  state.counters["read_cpu_ms"] = 1e3 * readCpu / (static_cast<double>(reads) * kFrames);
+  state.counters["track_cpu_ms"] =
+      1e3 * trackCpu / (static_cast<double>(state.iterations()) * (kFrames - 1));
 }
 BENCHMARK_CAPTURE(BM_TrackTenObjects1080p, ssd, algorithm::kSSD)
     ->Unit(benchmark::kMillisecond)
