@@ -1,8 +1,8 @@
 #pragma once
 
 // One step of play on a document. While a frame is painted and the events are handled, every
-// sequence decodes the frame play shows next on a thread of its own; a step back, a jump, a stop
-// or a close meanwhile waits for it and reads the frame asked for.
+// sequence decodes the two frames play shows next on a thread of its own; a step back, a jump, a
+// stop or a close meanwhile waits for them and reads the frame asked for.
 
 #include <functional>
 
@@ -13,5 +13,5 @@ int NextPlayFrame(int current, int count);
 
 // Shows the frame after the document's current one through `show` (which goes to that frame as
 // the document's window does); each sequence with a view reads it first and starts reading the
-// one after it meanwhile.
+// two after it meanwhile.
 void StepPlay(Document& doc, const std::function<void(int frame)>& show);
