@@ -322,8 +322,13 @@ const CDIB* AviFrameSequence::ReadFrame(int number, bool force) {
   if (fields.halfFrameMode == kHalfFrameNone) {
     // A 24-bit picture goes straight into the colour working bitmap, bottom line first: what
     // SetupDIB's copy of 24 into 24 bits would make of it, without the copy.
+    // Rows the view shows are left to it; they stay the working bitmap's too unless the picture
+    // comes out straight into new ones.
+    CDIB held;
+    if (IsColour() && frameDib.RowsShared()) held.SharePicture(frameDib);
     if (IsColour()) DecodeStraightInto(frameDib);
     decoded = Decode(StreamPosition(number));
+    if (!held.IsEmpty() && !(decoded && picture_.direct)) frameDib.SharePicture(held);
     if (decoded && !picture_.direct) SetupDIB(fsData, SourceOf(picture_), frameDib);
     picture_.directBits = nullptr;
     for (AheadFrame& frame : ahead_) frame.position = -1;
@@ -352,7 +357,8 @@ const CDIB* AviFrameSequence::ReadFrame(int number, bool force) {
 }
 
 void AviFrameSequence::DecodeStraightInto(CDIB& dib) {
-  picture_.directBits = dib.Bits() + static_cast<std::size_t>(dib.RowBytes()) * (dib.Height() - 1);
+  picture_.directBits =
+      dib.BitsToOverwrite() + static_cast<std::size_t>(dib.RowBytes()) * (dib.Height() - 1);
   picture_.directStride = -dib.RowBytes();
   picture_.directWidth = dib.Width();
   picture_.directHeight = dib.Height();

@@ -119,7 +119,8 @@ class AviFrameSequence : public FrameSequence {
   // Decodes stream frame `position` (0-based) into picture_; reports the first failure.
   bool Decode(int position);
   void ReportDecodeFailure();
-  // Has the decoder write a 24-bit picture straight into dib, bottom line first.
+  // Has the decoder write a 24-bit picture straight into dib, bottom line first; rows dib shares
+  // with another bitmap are left to it (new rows are written instead).
   void DecodeStraightInto(CDIB& dib);
   // Whether `number` is the frame held (never while closed).
   bool HoldsFrame(int number) const {

@@ -1,6 +1,7 @@
 #include "sequences/dib.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -109,27 +110,79 @@ CDIB::CDIB() {
   if (g_gammaDefaults) gamma_ = g_gammaDefaults->Get();
 }
 
+CDIB::Storage::Storage(const Storage& other) { *this = other; }
+
+CDIB::Storage& CDIB::Storage::operator=(const Storage& other) {
+  if (this == &other) return *this;
+  if (!other.bytes) {
+    bytes.reset();
+    size = 0;
+    return *this;
+  }
+  bytes = std::make_shared_for_overwrite<std::uint8_t[]>(other.size);
+  size = other.size;
+  std::memcpy(bytes.get(), other.bytes.get(), size);
+  return *this;
+}
+
+void CDIB::NewBlock(std::size_t size, bool zeroed) {
+  block_.bytes = zeroed ? std::make_shared<std::uint8_t[]>(size)
+                        : std::make_shared_for_overwrite<std::uint8_t[]>(size);
+  block_.size = size;
+}
+
+std::uint8_t* CDIB::Own() {
+  if (!block_.bytes) return nullptr;
+  if (block_.bytes.use_count() > 1) {
+    const std::shared_ptr<std::uint8_t[]> shared = block_.bytes;
+    NewBlock(block_.size, false);
+    std::memcpy(block_.bytes.get(), shared.get(), block_.size);
+  } else {
+    // The other holder, perhaps on another thread, let go: its reads come before these writes.
+    std::atomic_thread_fence(std::memory_order_acquire);
+  }
+  return block_.bytes.get();
+}
+
+std::uint8_t* CDIB::BitsToOverwrite() {
+  if (!block_.bytes) return nullptr;
+  if (block_.bytes.use_count() == 1) return Bits();
+  const std::size_t head = kHeaderSize + 4 * static_cast<std::size_t>(ColorsUsed());
+  const std::shared_ptr<std::uint8_t[]> shared = block_.bytes;
+  NewBlock(block_.size, false);
+  std::memcpy(block_.bytes.get(), shared.get(), head);
+  // The rows' padding is never a pixel: it stays zero, as in every bitmap, for files and hashes.
+  const std::size_t used = (static_cast<std::size_t>(Width()) * BitCount() + 7) / 8;
+  const std::size_t row = RowBytes();
+  if (used < row) {
+    std::uint8_t* bits = block_.bytes.get() + head;
+    for (int y = 0; y < Height(); ++y)
+      std::memset(bits + y * row + used, 0, row - used);
+  }
+  return block_.bytes.get() + head;
+}
+
 std::uint32_t CDIB::HeaderField(int offset) const {
-  return block_.empty() ? 0 : Get32(block_.data() + offset);
+  return block_.bytes ? Get32(block_.bytes.get() + offset) : 0;
 }
 
 int CDIB::Width() const { return static_cast<int>(HeaderField(kOffWidth)); }
 int CDIB::Height() const { return static_cast<int>(HeaderField(kOffHeight)); }
 int CDIB::BitCount() const {
-  return block_.empty() ? 0 : static_cast<int>(Get16(block_.data() + kOffBitCount));
+  return block_.bytes ? static_cast<int>(Get16(block_.bytes.get() + kOffBitCount)) : 0;
 }
 int CDIB::RowBytes() const { return static_cast<int>(RowBytesFor(Width(), BitCount())); }
 int CDIB::ColorsUsed() const { return static_cast<int>(HeaderField(kOffColorsUsed)); }
 
 std::uint8_t* CDIB::Bits() {
-  return block_.empty() ? nullptr : block_.data() + kHeaderSize + 4 * ColorsUsed();
+  return block_.bytes ? Own() + kHeaderSize + 4 * ColorsUsed() : nullptr;
 }
 const std::uint8_t* CDIB::Bits() const {
-  return block_.empty() ? nullptr : block_.data() + kHeaderSize + 4 * ColorsUsed();
+  return block_.bytes ? block_.bytes.get() + kHeaderSize + 4 * ColorsUsed() : nullptr;
 }
 
 void CDIB::SetHeader(int width, int height, int bitCount, int colours) {
-  std::uint8_t* h = block_.data();
+  std::uint8_t* h = Own();
   std::memset(h, 0, kHeaderSize);
   Put32(h + kOffSize, kHeaderSize);
   Put32(h + kOffWidth, static_cast<std::uint32_t>(width));
@@ -146,8 +199,7 @@ bool CDIB::Create(int width, int height, int bitCount, const PaletteEntry* table
   if (!CanHold(width, height, bitCount)) return false;
   const std::uint64_t image = RowBytesFor(width, bitCount) * static_cast<std::uint64_t>(height);
   const int colours = TableEntriesFor(bitCount);
-  std::vector<std::uint8_t> block(kHeaderSize + 4 * colours + image, 0);
-  block_.swap(block);
+  NewBlock(kHeaderSize + 4 * colours + image, true);
   SetHeader(width, height, bitCount, colours);
   std::uint8_t* t = ColorTable();
   if (colours > 0 && table && tableSize > 0) {
@@ -170,7 +222,7 @@ bool CDIB::Create(int width, int height, int bitCount, const PaletteEntry* table
 void CDIB::UpdateGreyFlag() {
   // Only a full 256-entry ramp makes the table grey; the filters then work on the indices.
   grey_ = ColorsUsed() == 256;
-  const std::uint8_t* t = ColorTable();
+  const std::uint8_t* t = std::as_const(*this).ColorTable();
   for (int i = 0; grey_ && i < 256; ++i) {
     grey_ = t[4 * i] == i && t[4 * i + 1] == i && t[4 * i + 2] == i;
   }
@@ -178,7 +230,7 @@ void CDIB::UpdateGreyFlag() {
 
 std::vector<PaletteEntry> CDIB::Palette() const {
   std::vector<PaletteEntry> out;
-  if (block_.empty()) return out;
+  if (!block_.bytes) return out;
   const std::uint8_t* t = ColorTable();
   for (int i = 0; i < ColorsUsed(); ++i) {
     out.push_back({t[4 * i + 2], t[4 * i + 1], t[4 * i], t[4 * i + 3]});
@@ -187,7 +239,7 @@ std::vector<PaletteEntry> CDIB::Palette() const {
 }
 
 void CDIB::SetColorTableEntry(int index, const PaletteEntry& e) {
-  if (block_.empty() || index < 0 || index >= ColorsUsed()) return;
+  if (!block_.bytes || index < 0 || index >= ColorsUsed()) return;
   std::uint8_t* t = ColorTable() + 4 * index;
   t[0] = e.blue;
   t[1] = e.green;
@@ -198,8 +250,8 @@ void CDIB::SetColorTableEntry(int index, const PaletteEntry& e) {
 
 std::string CDIB::FileBytes() const {
   std::string out;
-  if (block_.empty()) return out;
-  const std::size_t total = kFileHeaderSize + block_.size();
+  if (!block_.bytes) return out;
+  const std::size_t total = kFileHeaderSize + block_.size;
   out.assign(kFileHeaderSize, '\0');
   auto* h = reinterpret_cast<std::uint8_t*>(out.data());
   h[0] = 'B';
@@ -207,12 +259,12 @@ std::string CDIB::FileBytes() const {
   Put32(h + kOffFileSize, static_cast<std::uint32_t>(total));
   Put32(h + kOffBitsOffset,
         static_cast<std::uint32_t>(kFileHeaderSize + kHeaderSize + 4 * ColorsUsed()));
-  out.append(reinterpret_cast<const char*>(block_.data()), block_.size());
+  out.append(reinterpret_cast<const char*>(block_.bytes.get()), block_.size);
   return out;
 }
 
 bool CDIB::WriteFile(const std::string& path, std::string* error) const {
-  if (block_.empty()) {
+  if (!block_.bytes) {
     if (error) *error = "empty bitmap";
     return false;
   }
@@ -259,8 +311,7 @@ bool CDIB::FromFileBytes(const std::string& bytes) {
   // The block is rebuilt in this program's own layout: a full table for 1 and 8 bits, none for
   // 24, the rows right after it.
   const int colours = maxColours;
-  std::vector<std::uint8_t> block(kHeaderSize + 4 * colours + image, 0);
-  block_.swap(block);
+  NewBlock(kHeaderSize + 4 * colours + image, true);
   SetHeader(width, height, bitCount, colours);
   if (bitCount != 24) {
     std::memcpy(ColorTable(), f + tableStart, static_cast<std::size_t>(4 * fileColours));
@@ -276,7 +327,7 @@ void CDIB::SetGamma(double red, double green, double blue, bool linear) {
 }
 
 void CDIB::CorrectPalette(const PaletteEntry* source, int size) {
-  if (block_.empty() || BitCount() != 8 || !source) return;
+  if (!block_.bytes || BitCount() != 8 || !source) return;
   std::uint8_t* t = ColorTable();
   const int n = std::min(size, ColorsUsed());
   for (int i = 0; i < n; ++i) {
@@ -289,7 +340,7 @@ void CDIB::CorrectPalette(const PaletteEntry* source, int size) {
 }
 
 void CDIB::BuildCorrectionTables() {
-  if (block_.empty() || BitCount() != 24) return;
+  if (!block_.bytes || BitCount() != 24) return;
   if (gamma_.red == 1.0 && gamma_.green == 1.0 && gamma_.blue == 1.0) return;
   if (gammaChanged_) {
     const double f[3] = {gamma_.red, gamma_.green, gamma_.blue};
@@ -313,7 +364,7 @@ void CDIB::BuildCorrectionTables() {
 }
 
 void CDIB::ToPlanes(std::uint8_t* planes) const {
-  if (block_.empty() || BitCount() != 24 || !planes) return;
+  if (!block_.bytes || BitCount() != 24 || !planes) return;
   const std::size_t w = Width();
   const std::size_t h = Height();
   const std::size_t plane = w * h;
@@ -333,7 +384,7 @@ void CDIB::FromPlanes(const std::uint8_t* planes) {
 
 void CDIB::FromPlaneRows(int firstRow, int rowCount, const std::uint8_t* planes) {
   const int depth = BitCount();
-  if (block_.empty() || (depth != 24 && depth != 8) || !planes || firstRow < 0 || rowCount <= 0) {
+  if (!block_.bytes || (depth != 24 && depth != 8) || !planes || firstRow < 0 || rowCount <= 0) {
     return;
   }
   const std::size_t w = Width();
@@ -342,7 +393,8 @@ void CDIB::FromPlaneRows(int firstRow, int rowCount, const std::uint8_t* planes)
       std::min<std::size_t>(rowCount, h > static_cast<std::size_t>(firstRow) ? h - firstRow : 0);
   const std::size_t plane = w * static_cast<std::size_t>(rowCount);
   const std::size_t row = RowBytes();
-  std::uint8_t* bits = Bits();
+  // Rows shared with another bitmap are not copied when every one of them is written.
+  std::uint8_t* bits = firstRow == 0 && count == h ? BitsToOverwrite() : Bits();
   for (std::size_t i = 0; i < count; ++i) {
     // Image row firstRow + i is stored counted from the bottom.
     std::uint8_t* dst = bits + (h - 1 - (firstRow + i)) * row;

@@ -8,10 +8,15 @@
 // Each bitmap carries its own colour correction: a factor per colour and whether it is a linear
 // gain (c * f) or a gamma curve (255 / 255^f * c^f), results truncated and capped at 255.
 // It also carries the filter id and the paint delay of the window that shows it.
+//
+// A bitmap may take another's picture without copying it (SharePicture): the two then hold one
+// block until either of them writes, and a write goes to a copy of the writer's own. Copying a
+// bitmap copies its block.
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,7 +82,7 @@ class CDIB {
   bool Create(int width, int height, int bitCount, const PaletteEntry* table = nullptr,
               int tableSize = 0);
 
-  bool IsEmpty() const { return block_.empty(); }
+  bool IsEmpty() const { return !block_.bytes; }
   int Width() const;
   int Height() const;
   int BitCount() const;
@@ -89,14 +94,18 @@ class CDIB {
   bool IsGreyRamp() const { return grey_; }
 
   // The whole block: header, colour table, rows.
-  const std::uint8_t* Block() const { return block_.data(); }
-  std::size_t BlockSize() const { return block_.size(); }
+  const std::uint8_t* Block() const { return block_.bytes.get(); }
+  std::size_t BlockSize() const { return block_.size; }
   // The colour table: 4 bytes per entry, blue, green, red, reserved.
-  std::uint8_t* ColorTable() { return block_.data() + kHeaderSize; }
-  const std::uint8_t* ColorTable() const { return block_.data() + kHeaderSize; }
-  // The pixel rows, bottom row first; null when empty.
+  std::uint8_t* ColorTable() { return Own() + kHeaderSize; }
+  const std::uint8_t* ColorTable() const { return block_.bytes.get() + kHeaderSize; }
+  // The pixel rows, bottom row first; null when empty. The writable rows are the bitmap's own.
   std::uint8_t* Bits();
   const std::uint8_t* Bits() const;
+  // The rows for a caller about to write every pixel of them: as Bits(), but rows shared with
+  // another bitmap are left to it uncopied; until written the new rows hold no picture (their
+  // padding bytes are zero).
+  std::uint8_t* BitsToOverwrite();
   std::size_t ImageSize() const { return static_cast<std::size_t>(RowBytes()) * Height(); }
 
   // The palette made from the colour table (red, green, blue, reserved byte as flags); empty
@@ -146,8 +155,22 @@ class CDIB {
   // Exchanges the pictures (size, depth, colour table and rows) with another bitmap; the
   // correction, filter and paint delay stay with each bitmap. Nothing is copied.
   void SwapPicture(CDIB& other) {
-    block_.swap(other.block_);
+    std::swap(block_.bytes, other.block_.bytes);
+    std::swap(block_.size, other.block_.size);
     std::swap(grey_, other.grey_);
+  }
+  // Takes other's picture (size, depth, colour table and rows) without copying it; the
+  // correction, filter and paint delay stay with each bitmap.
+  void SharePicture(const CDIB& other) {
+    block_.bytes = other.block_.bytes;
+    block_.size = other.block_.size;
+    grey_ = other.grey_;
+  }
+  // Whether another bitmap holds this one's rows too.
+  bool RowsShared() const { return block_.bytes && block_.bytes.use_count() > 1; }
+  // Whether the two bitmaps hold one block (SharePicture, not yet written).
+  bool SharesPictureWith(const CDIB& other) const {
+    return block_.bytes && block_.bytes == other.block_.bytes;
   }
   // How long a paint about to happen must wait: the rest of the paint delay counted from the
   // previous new image's paint, for the first paint of a new image only; 0 for repaints, so
@@ -158,8 +181,21 @@ class CDIB {
   void SetHeader(int width, int height, int bitCount, int colours);
   std::uint32_t HeaderField(int offset) const;
   void UpdateGreyFlag();
+  // The block for writing: copied first when another bitmap shares it.
+  std::uint8_t* Own();
+  // Takes a new block of size bytes, zeroed or left unwritten.
+  void NewBlock(std::size_t size, bool zeroed);
 
-  std::vector<std::uint8_t> block_;
+  // The block, held by this bitmap alone or shared through SharePicture; copying a bitmap
+  // copies its block.
+  struct Storage {
+    std::shared_ptr<std::uint8_t[]> bytes;
+    std::size_t size = 0;
+    Storage() = default;
+    Storage(const Storage& other);
+    Storage& operator=(const Storage& other);
+  };
+  Storage block_;
   bool grey_ = false;
   bool gammaChanged_ = true;
   GammaSettings gamma_;

@@ -2,7 +2,9 @@
 
 // Frame: the image a window shows for an image sequence: a private copy of the sequence's
 // current frame, colour-corrected with the bitmap's own factors and passed through the filter
-// chosen for the window. Tracking and clip videos take the shown image out of it as planes.
+// chosen for the window. Tracking and clip videos take the shown image out of it as planes. The
+// rows of a colour frame are copied only once the image or the sequence writes to them (see
+// CDIB::SharePicture): a frame shown as it was read costs no copy.
 
 #include <cstdint>
 
@@ -17,7 +19,7 @@ class Frame {
   // (Re)creates the displayed bitmap with the size, depth and colour table of the sequence's
   // working bitmap.
   void SetupImage();
-  // Copies frame (the bitmap ReadFrame returned) into the displayed bitmap, corrects its colours
+  // Takes frame (the bitmap ReadFrame returned) into the displayed bitmap, corrects its colours
   // (24 bits: the pixels; 8 bits: the colour table made from the sequence's), runs the filter
   // (24 bits: on the three colour planes; 8 bits of a grey sequence: on the pixel rows as they are
   // stored; 8-bit palette images are not filtered) and marks the image new for painting.

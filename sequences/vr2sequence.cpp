@@ -57,7 +57,8 @@ bool Vr2FrameSequence::Open() {
 void Vr2FrameSequence::StoredToBitmap(const std::uint8_t* stored) {
   const int h = fsData.height;
   if (!demosaic_) demosaic_ = std::make_unique<BayerDemosaic>(fsData.width);
-  std::uint8_t* bits = frameDib.Bits();
+  // Every row is written: rows the view shares are left to it uncopied.
+  std::uint8_t* bits = frameDib.BitsToOverwrite();
   const std::size_t rowBytes = frameDib.RowBytes();
   // Picture row y is stored counted from the bottom.
   for (int y = 0; y < h; ++y)

@@ -433,6 +433,9 @@ TEST_F(ViewWindow, AVideoFrameThatCannotBeDecodedKeepsThePictureShown) {
     const QImage kept = shown();
     EXPECT_EQ(kept, before);
     EXPECT_EQ(shown(), before) << "a repaint changed the picture";
+    // A changed gamma or filter prepares the picture anew from the video's working bitmap.
+    view.UpdateImage();
+    EXPECT_EQ(shown(), before) << "the working bitmap lost the picture shown";
     if (from == 7) {
       EXPECT_TRUE(kept.save(ZORVAT_BUILD_DIR "/view_undecodable_frame.png"));
     }

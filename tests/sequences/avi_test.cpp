@@ -14,6 +14,7 @@
 #include "platform/message_service.h"
 #include "platform/strings.h"
 #include "sequences/aviprops.h"
+#include "sequences/frame.h"
 #include "sequences/frameconvert.h"
 #include "video_clips.h"
 
@@ -154,6 +155,40 @@ TEST(AviFrameSequenceTest, FramesReadAheadAreTheFramesDecodedInTurn) {
   const long converted = seq.Video().Stats().framesConverted;
   EXPECT_EQ(HashBits(*seq.ReadFrame(31, true)), frames[31]);
   EXPECT_EQ(seq.Video().Stats().framesConverted, converted + 1);
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+// The view's image takes each frame's rows without a copy: reads ahead into the bitmap those
+// rows came from, and reads straight into the working bitmap that shares them, leave the image
+// its frame.
+TEST(AviFrameSequenceTest, TheImageShownKeepsItsFrameWhileTheSequenceReadsOn) {
+  SKIP_WITHOUT_FFMPEG();
+  seqtest::TempDir dir;
+  std::string clip = videotest::MakeClip(dir, "shown.avi", "-c:v libx264 -bf 2 -g 12");
+  ASSERT_FALSE(clip.empty());
+  platform::RecordingMessageService messages;
+  AviFrameSequence seq(clip, nullptr);
+  ASSERT_TRUE(seq.Open());
+  const std::vector<std::uint64_t> frames = HashesOfFrames(seq);
+  Frame shown(&seq);
+  for (int n = 1; n <= 30; ++n) {
+    SCOPED_TRACE(n);
+    ASSERT_NE(shown.PrepareImage(seq.ReadFrame(n)), nullptr);
+    ASSERT_TRUE(shown.Image().SharesPictureWith(seq.FrameBitmap()));
+    // Play: the two frames after it read ahead, the next taken, and the one after read ahead
+    // into the bitmap the image's rows came from.
+    seq.StartReadAhead(n + 1);
+    seq.StartReadAhead(n + 2);
+    ASSERT_NE(seq.ReadFrame(n + 1), nullptr);
+    seq.StartReadAhead(n + 3);
+    ASSERT_NE(seq.ReadFrame(n + 2), nullptr);
+    ASSERT_NE(seq.ReadFrame(n + 3), nullptr);
+    EXPECT_EQ(HashBits(shown.Image()), frames[n]);
+    // A jump decodes into the working bitmap itself.
+    ASSERT_NE(shown.PrepareImage(seq.ReadFrame(n + 3)), nullptr);
+    EXPECT_EQ(HashBits(*seq.ReadFrame(n + 9, true)), frames[n + 9]);
+    EXPECT_EQ(HashBits(shown.Image()), frames[n + 3]);
+  }
   EXPECT_TRUE(messages.shown.empty());
 }
 

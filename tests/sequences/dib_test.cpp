@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "platform/files.h"
@@ -110,6 +112,89 @@ TEST(CDIB, PlanesAreTopDownRgbAndTheExactInverse) {
   ASSERT_TRUE(e.Create(2, 2, 24));
   e.FromPlanes(planes);
   EXPECT_EQ(0, std::memcmp(e.Bits(), rows, sizeof rows));
+}
+
+// A 2 x 2 colour bitmap (rows padded by 2 bytes) whose pixel bytes are 1..12.
+CDIB Numbered() {
+  CDIB d;
+  EXPECT_TRUE(d.Create(2, 2, 24));
+  const std::uint8_t rows[] = {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0};
+  std::memcpy(d.Bits(), rows, sizeof rows);
+  return d;
+}
+
+std::vector<std::uint8_t> RowsOf(const CDIB& d) {
+  return {d.Bits(), d.Bits() + d.ImageSize()};
+}
+
+// A shown image takes the frame's rows without copying them; whichever of the two writes next
+// writes to rows of its own, and the other keeps the picture it had.
+TEST(CDIB, ASharedPictureIsCopiedOnlyByTheBitmapThatWrites) {
+  struct Case {
+    const char* write;
+    std::function<void(CDIB&)> apply;
+  };
+  const std::uint8_t planes[12] = {};
+  const std::vector<Case> cases = {
+      {"rows", [](CDIB& d) { d.Bits()[0] = 99; }},
+      {"planes", [&](CDIB& d) { d.FromPlanes(planes); }},
+      {"correction",
+       [](CDIB& d) {
+         d.SetGamma(2.0, 2.0, 2.0, true);
+         d.BuildCorrectionTables();
+       }},
+      {"rows to overwrite", [](CDIB& d) { std::memset(d.BitsToOverwrite(), 0, 6); }},
+      {"a new size", [](CDIB& d) { d.Create(1, 1, 24); }},
+  };
+  for (const Case& c : cases) {
+    for (const bool writerIsTheShown : {true, false}) {
+      SCOPED_TRACE(std::string(c.write) + (writerIsTheShown ? ", shown writes" : ", frame writes"));
+      CDIB frame = Numbered();
+      const std::vector<std::uint8_t> picture = RowsOf(frame);
+      CDIB shown;
+      shown.SharePicture(frame);
+      ASSERT_TRUE(shown.SharesPictureWith(frame));
+      EXPECT_EQ(std::as_const(shown).Bits(), std::as_const(frame).Bits()) << "no copy";
+      CDIB& writer = writerIsTheShown ? shown : frame;
+      const CDIB& other = writerIsTheShown ? frame : shown;
+      c.apply(writer);
+      EXPECT_FALSE(shown.SharesPictureWith(frame));
+      EXPECT_EQ(RowsOf(other), picture);
+      EXPECT_NE(RowsOf(writer), picture);
+      EXPECT_EQ(other.Width(), 2);
+    }
+  }
+  // A copied bitmap never shares: writing to it leaves the original alone.
+  CDIB original = Numbered();
+  CDIB copy = original;
+  EXPECT_FALSE(copy.SharesPictureWith(original));
+  copy.Bits()[0] = 99;
+  EXPECT_EQ(original.Bits()[0], 1);
+}
+
+// Rows to be written whole are not copied: unshared, they are the bitmap's own as they stand;
+// shared, new rows come with the same header and zero padding.
+TEST(CDIB, RowsToOverwriteKeepHeaderAndPadding) {
+  CDIB frame = Numbered();
+  const std::uint8_t* own = std::as_const(frame).Bits();
+  EXPECT_EQ(frame.BitsToOverwrite(), own);
+  EXPECT_EQ(frame.Bits()[0], 1);
+
+  CDIB shown;
+  shown.SharePicture(frame);
+  std::uint8_t* fresh = frame.BitsToOverwrite();
+  EXPECT_NE(fresh, own);
+  EXPECT_EQ(frame.Width(), 2);
+  EXPECT_EQ(frame.Height(), 2);
+  EXPECT_EQ(frame.BitCount(), 24);
+  EXPECT_EQ(frame.BlockSize(), shown.BlockSize());
+  EXPECT_EQ(0, std::memcmp(frame.Block(), shown.Block(), CDIB::kHeaderSize));
+  for (int y = 0; y < 2; ++y) {
+    EXPECT_EQ(fresh[y * 8 + 6], 0) << "padding of row " << y;
+    EXPECT_EQ(fresh[y * 8 + 7], 0) << "padding of row " << y;
+  }
+  EXPECT_EQ(shown.Bits()[0], 1);
+  EXPECT_EQ(std::as_const(shown).Bits(), own);
 }
 
 TEST(CDIB, BmpRoundTripIsByteForByte) {

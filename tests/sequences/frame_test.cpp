@@ -95,4 +95,23 @@ TEST(Frame, ColourFrameIsCorrectedThenFilteredPerPlane) {
   EXPECT_EQ(raw[0], 10);
 }
 
+// A colour frame shown as it was read is the sequence's own rows, not a copy; a gamma or a
+// filter then works on the image's own copy, and the sequence's rows stay as read.
+TEST(Frame, AColourFrameIsShownWithoutACopyUntilTheImageChangesIt) {
+  Fixture fx(true);
+  Frame frame(fx.seq.get());
+  frame.SetupImage();
+  const CDIB* read = fx.seq->ReadFrame(1);
+  ASSERT_NE(frame.PrepareImage(read), nullptr);
+  EXPECT_TRUE(frame.Image().SharesPictureWith(*read));
+
+  frame.Image().SetGamma(2.0, 1.0, 1.0, true);
+  ASSERT_NE(frame.PrepareImage(read), nullptr);
+  EXPECT_FALSE(frame.Image().SharesPictureWith(*read));
+  EXPECT_EQ(Planes(frame, 12)[0], 20);
+  std::vector<std::uint8_t> raw(12);
+  read->ToPlanes(raw.data());
+  EXPECT_EQ(raw[0], 10);
+}
+
 }  // namespace
