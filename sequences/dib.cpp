@@ -328,13 +328,17 @@ void CDIB::SetGamma(double red, double green, double blue, bool linear) {
 
 void CDIB::CorrectPalette(const PaletteEntry* source, int size) {
   if (!block_.bytes || BitCount() != 8 || !source) return;
-  std::uint8_t* t = ColorTable();
   const int n = std::min(size, ColorsUsed());
+  std::vector<std::uint8_t> corrected(std::as_const(*this).ColorTable(),
+                                      std::as_const(*this).ColorTable() + 4 * ColorsUsed());
   for (int i = 0; i < n; ++i) {
-    t[4 * i] = CorrectComponent(source[i].blue, gamma_.blue, gamma_.linear);
-    t[4 * i + 1] = CorrectComponent(source[i].green, gamma_.green, gamma_.linear);
-    t[4 * i + 2] = CorrectComponent(source[i].red, gamma_.red, gamma_.linear);
+    corrected[4 * i] = CorrectComponent(source[i].blue, gamma_.blue, gamma_.linear);
+    corrected[4 * i + 1] = CorrectComponent(source[i].green, gamma_.green, gamma_.linear);
+    corrected[4 * i + 2] = CorrectComponent(source[i].red, gamma_.red, gamma_.linear);
   }
+  // A table that stays as it is leaves shared rows shared.
+  if (!std::equal(corrected.begin(), corrected.end(), std::as_const(*this).ColorTable()))
+    std::copy(corrected.begin(), corrected.end(), ColorTable());
   gammaChanged_ = false;
   UpdateGreyFlag();
 }

@@ -20,23 +20,13 @@ void Frame::SetupImage() {
 
 const CDIB* Frame::PrepareImage(const CDIB* frame) {
   if (!frame || frame->IsEmpty()) return nullptr;
-  if (frame->BitCount() == 24) {
-    // The frame's rows are taken as they are: a correction or a filter writes to a copy of the
-    // image's own, and the sequence's next read writes to rows of its own.
-    image_.SharePicture(*frame);
+  // The frame's rows are taken as they are: a correction or a filter writes to a copy of the
+  // image's own, and the sequence's next read writes to rows of its own.
+  image_.SharePicture(*frame);
+  if (image_.BitCount() == 24) {
     image_.BuildCorrectionTables();
-  } else {
-    if (image_.Width() != frame->Width() || image_.Height() != frame->Height() ||
-        image_.BitCount() != frame->BitCount()) {
-      // The sequence changed size or depth since the image was set up.
-      const std::vector<PaletteEntry> table = frame->Palette();
-      image_.Create(frame->Width(), frame->Height(), frame->BitCount(),
-                    table.empty() ? nullptr : table.data(), static_cast<int>(table.size()));
-    }
-    // The image keeps its own colour table, which the correction rewrites from the sequence's.
-    std::memcpy(image_.Bits(), frame->Bits(), frame->ImageSize());
-    if (image_.BitCount() == 8 && sequence_)
-      image_.CorrectPalette(sequence_->colorTable.data(), FrameSequence::kPaletteSize);
+  } else if (image_.BitCount() == 8 && sequence_) {
+    image_.CorrectPalette(sequence_->colorTable.data(), FrameSequence::kPaletteSize);
   }
 
   FilterShownImage(image_, sequence_ && sequence_->colorTableIsGrey);

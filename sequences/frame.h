@@ -3,7 +3,7 @@
 // Frame: the image a window shows for an image sequence: a private copy of the sequence's
 // current frame, colour-corrected with the bitmap's own factors and passed through the filter
 // chosen for the window. Tracking and clip videos take the shown image out of it as planes. The
-// rows of a colour frame are copied only once the image or the sequence writes to them (see
+// frame's rows are copied only once the image or the sequence writes to them (see
 // CDIB::SharePicture): a frame shown as it was read costs no copy.
 
 #include <cstdint>

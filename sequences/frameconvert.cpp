@@ -92,7 +92,8 @@ void SetupDIB(const FS_Data& data, const DibSource& source, CDIB& target) {
       greyOfIndex[i] =
           static_cast<std::uint8_t>(GreyValue(table[4 * i + 2], table[4 * i + 1], table[4 * i]));
 
-  std::uint8_t* dstBits = target.Bits();
+  // Every row is written: rows the view shares are left to it uncopied.
+  std::uint8_t* dstBits = target.BitsToOverwrite();
   const bool topDown = source.height < 0;
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* in = source.bits + srcRow * y;

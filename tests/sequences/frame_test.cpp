@@ -95,23 +95,28 @@ TEST(Frame, ColourFrameIsCorrectedThenFilteredPerPlane) {
   EXPECT_EQ(raw[0], 10);
 }
 
-// A colour frame shown as it was read is the sequence's own rows, not a copy; a gamma or a
-// filter then works on the image's own copy, and the sequence's rows stay as read.
-TEST(Frame, AColourFrameIsShownWithoutACopyUntilTheImageChangesIt) {
-  Fixture fx(true);
-  Frame frame(fx.seq.get());
-  frame.SetupImage();
-  const CDIB* read = fx.seq->ReadFrame(1);
-  ASSERT_NE(frame.PrepareImage(read), nullptr);
-  EXPECT_TRUE(frame.Image().SharesPictureWith(*read));
+// A frame shown as it was read is the sequence's own rows, not a copy; a gamma or a filter then
+// works on the image's own copy, and the sequence's frame stays as read.
+TEST(Frame, AFrameIsShownWithoutACopyUntilTheImageChangesIt) {
+  for (const bool colour : {true, false}) {
+    SCOPED_TRACE(colour ? "colour" : "grey");
+    Fixture fx(colour);
+    Frame frame(fx.seq.get());
+    frame.SetupImage();
+    const CDIB* read = fx.seq->ReadFrame(1);
+    ASSERT_NE(frame.PrepareImage(read), nullptr);
+    EXPECT_TRUE(frame.Image().SharesPictureWith(*read));
 
-  frame.Image().SetGamma(2.0, 1.0, 1.0, true);
-  ASSERT_NE(frame.PrepareImage(read), nullptr);
-  EXPECT_FALSE(frame.Image().SharesPictureWith(*read));
-  EXPECT_EQ(Planes(frame, 12)[0], 20);
-  std::vector<std::uint8_t> raw(12);
-  read->ToPlanes(raw.data());
-  EXPECT_EQ(raw[0], 10);
+    frame.Image().SetGamma(2.0, 1.0, 1.0, true);
+    ASSERT_NE(frame.PrepareImage(read), nullptr);
+    EXPECT_FALSE(frame.Image().SharesPictureWith(*read));
+    const std::size_t planes = colour ? 12 : 9;
+    EXPECT_EQ(Planes(frame, planes)[0], colour ? 20 : 100);
+    if (!colour) EXPECT_EQ(frame.Image().Palette()[100].red, 200);
+    EXPECT_EQ(read->Bits()[colour ? 2 : 8], colour ? 12 : 100) << "the frame read is unchanged";
+    EXPECT_EQ(read->Palette().size(), colour ? 0u : 256u);
+    if (!colour) EXPECT_EQ(read->Palette()[100].red, 100);
+  }
 }
 
 }  // namespace
