@@ -173,11 +173,18 @@ void BM_Play4K(benchmark::State& state) {
     view.resize(kWindowWidth, kWindowHeight);
     view.show();
     QCoreApplication::processEvents();
-    double playSeconds = 0, readSeconds = 0, longest = 0;
+    double playSeconds = 0, readSeconds = 0, longest = 0, readerLongest = 0;
     for (auto _ : state) {
       state.PauseTiming();
       const auto readStart = Clock::now();
-      for (int f = 1; f <= kClipFrames; ++f) video->ReadFrame(f, true);
+      for (int f = 1; f <= kClipFrames; ++f) {
+        const auto read = Clock::now();
+        video->ReadFrame(f, true);
+        // The first read seeks back to the start.
+        if (f > 1)
+          readerLongest = std::max(
+              readerLongest, std::chrono::duration<double>(Clock::now() - read).count());
+      }
       readSeconds += std::chrono::duration<double>(Clock::now() - readStart).count();
       doc.currentFrame = 0;
       state.ResumeTiming();
@@ -208,6 +215,8 @@ void BM_Play4K(benchmark::State& state) {
     state.counters["reader_fps"] = frames / readSeconds;
     state.counters["x_reader"] = readSeconds / playSeconds;
     state.counters["longest_step_ms"] = longest * 1000;
+    // The reader's own longest wait for a frame: play's longest step is often one of these.
+    state.counters["reader_longest_ms"] = readerLongest * 1000;
     video->view = nullptr;
   }
   g_Defaults = nullptr;
