@@ -238,6 +238,14 @@ bool AviFrameSequence::FrameReady(int number) const {
   return video_.FrameReady(StreamPosition(number));
 }
 
+bool AviFrameSequence::AwaitReadAhead(int number, std::chrono::milliseconds most) const {
+  if (HoldsFrame(number) || fields.halfFrameMode != kHalfFrameNone || number < 1 ||
+      number > fsData.frames)
+    return true;
+  const AheadFrame* frame = AheadAt(StreamPosition(number));
+  return !frame || !frame->Reading() || frame->read.wait_for(most) == std::future_status::ready;
+}
+
 void AviFrameSequence::PollFrameCount() {
   FinishReadAhead();
   if (!video_.IsOpen()) return;

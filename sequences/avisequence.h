@@ -78,6 +78,7 @@ class AviFrameSequence : public FrameSequence {
   // touches the decoder (reading, previews, the frame count, closing) first waits for them all.
   void StartReadAhead(int number) override;
   bool FrameReady(int number) const override;
+  bool AwaitReadAhead(int number, std::chrono::milliseconds most) const override;
   FileName& GetFileName() override { return fileName; }
   bool CanClose() override { return true; }
   // Colour on a palette display, and a stream of more than 8 bits per pixel.

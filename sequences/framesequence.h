@@ -10,6 +10,7 @@
 // colour table with its grey flag, the display palette and the object sub-sequences tracked on it.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -72,6 +73,9 @@ class FrameSequence : public Calibration {
   // counted holds a frame the count has not reached until it gets there. A view shows such a
   // frame once it is ready instead of holding the program.
   virtual bool FrameReady(int) const { return true; }
+  // Waits at most `most` for a read ahead of frame `number` that is under way; whether none is
+  // (any more). Play handles the user's input meanwhile instead of waiting for a slow frame.
+  virtual bool AwaitReadAhead(int, std::chrono::milliseconds) const { return true; }
   virtual FileName& GetFileName() = 0;
   virtual bool CanClose() = 0;
   // A colour sequence on a palette display.

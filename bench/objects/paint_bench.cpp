@@ -148,7 +148,7 @@ std::string Clip4K() {
 }
 
 // Play: each step of play as the idle loop makes it (the next frame shown by the view while the
-// one after it is read ahead), painted at the screen's pace, the events handled between frames;
+// two after it are read ahead), painted at the screen's pace, the events handled between calls;
 // against reading every frame alone. The last frame shown must be the one decoded on its own.
 void BM_Play4K(benchmark::State& state) {
   if (Clip4K().empty()) {
@@ -189,14 +189,15 @@ void BM_Play4K(benchmark::State& state) {
       doc.currentFrame = 0;
       state.ResumeTiming();
       const auto start = Clock::now();
-      for (int f = 1; f <= kClipFrames; ++f) {
-        const auto step = Clock::now();
-        StepPlay(doc, [&doc](int frame) { doc.EvGoToFrame(frame); });
-        view.RepaintFrame();
+      for (int f = 1; f <= kClipFrames;) {
+        const auto call = Clock::now();
+        const bool stepped = StepPlay(doc, [&doc](int frame) { doc.EvGoToFrame(frame); });
+        if (stepped) view.RepaintFrame();
         QCoreApplication::processEvents();
         // The first step seeks back to the start, as play does only when it begins.
         if (f > 1)
-          longest = std::max(longest, std::chrono::duration<double>(Clock::now() - step).count());
+          longest = std::max(longest, std::chrono::duration<double>(Clock::now() - call).count());
+        if (stepped) ++f;
       }
       playSeconds += std::chrono::duration<double>(Clock::now() - start).count();
       state.PauseTiming();
@@ -214,7 +215,8 @@ void BM_Play4K(benchmark::State& state) {
     state.counters["fps"] = frames / playSeconds;
     state.counters["reader_fps"] = frames / readSeconds;
     state.counters["x_reader"] = readSeconds / playSeconds;
-    state.counters["longest_step_ms"] = longest * 1000;
+    // The longest the events waited: a step, or a wait for a frame still being read.
+    state.counters["events_wait_ms"] = longest * 1000;
     // The reader's own longest wait for a frame: play's longest step is often one of these.
     state.counters["reader_longest_ms"] = readerLongest * 1000;
     video->view = nullptr;

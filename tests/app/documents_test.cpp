@@ -328,7 +328,13 @@ TEST_F(Documents, VideoStepsBackThroughTheFramesSeenForwards) {
     EXPECT_EQ(picture(), forwards[k - 1]) << "frame " << k;
   }
   ASSERT_TRUE(Command(25001));
-  for (int i = 0; i < 30; ++i) app_->DocManager()->IdlePlay();
+  // An idle call steps once the frame's read ahead has ended: on a busy machine that can take
+  // several calls.
+  for (int i = 0; i < 30; ++i) {
+    const int from = doc->CurrentFrame();
+    for (int call = 0; call < 1000 && doc->CurrentFrame() == from; ++call)
+      ASSERT_TRUE(app_->DocManager()->IdlePlay());
+  }
   EXPECT_EQ(doc->CurrentFrame(), 7);  // 30 steps from frame 1 wrap once through 24 frames
   EXPECT_TRUE(messages_.shown.empty());
 }

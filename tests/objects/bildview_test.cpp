@@ -411,6 +411,27 @@ TEST_F(ViewWindow, AFrameNotReadyYetIsShownOnceItIs) {
   view.DispatchCommand(view::kCancel);
 }
 
+// Play does not hold the program while a frame is still being read ahead: the step is left for a
+// later call, the frame shown stays, and the step then shows the next frame.
+TEST_F(ViewWindow, PlayLeavesAStepForLaterWhileItsFrameIsStillBeingRead) {
+  ClipVideo* v = Clip();
+  BildView view(*v, nullptr);
+  v->view = &view;
+  view.show();
+  doc.EvGoToFrame(3);
+  ASSERT_TRUE(v->IsCurrentFrame(3));
+  v->stalledAwaits = 2;
+  v->asked.clear();
+  const auto step = [&] { return StepPlay(doc, [&](int frame) { doc.EvGoToFrame(frame); }); };
+  EXPECT_FALSE(step());
+  EXPECT_FALSE(step());
+  EXPECT_EQ(doc.CurrentFrame(), 3);
+  EXPECT_TRUE(v->asked.empty()) << "a frame was read while its read was under way";
+  EXPECT_TRUE(step());
+  EXPECT_EQ(doc.CurrentFrame(), 4);
+  EXPECT_TRUE(v->IsCurrentFrame(4));
+}
+
 // Stepping onto a video frame whose picture cannot be decoded: the view keeps the picture it
 // showed (from either side) and the video says so once, naming its file.
 TEST_F(ViewWindow, AVideoFrameThatCannotBeDecodedKeepsThePictureShown) {
@@ -479,8 +500,10 @@ TEST_F(ViewWindow, PlayShowsEachFrameItNamesWhileTheNextIsReadAhead) {
     return std::equal(image.Bits(), image.Bits() + image.ImageSize(), frames[n].begin(),
                       frames[n].end());
   };
+  // A step whose frame is still being read is left for later, the events handled meanwhile.
   const auto play = [&] {
-    StepPlay(doc, [&](int frame) { doc.EvGoToFrame(frame); });
+    while (!StepPlay(doc, [&](int frame) { doc.EvGoToFrame(frame); }))
+      QCoreApplication::processEvents();
     QCoreApplication::processEvents();
   };
   const long converted = avi->Video().Stats().framesConverted;

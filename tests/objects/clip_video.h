@@ -3,6 +3,7 @@
 // A video whose frames are drawn on request from a synthetic scene (tests/objects/
 // synthetic_clip.h); its bodies follow synth::PathAt from their starting points.
 
+#include <chrono>
 #include <set>
 #include <string>
 #include <utility>
@@ -61,6 +62,11 @@ class ClipVideo : public FrameSequence {
   }
   bool IsCurrentFrame(int number) const override { return number == held_; }
   bool FrameReady(int number) const override { return number <= readyUpTo; }
+  bool AwaitReadAhead(int, std::chrono::milliseconds) const override {
+    if (stalledAwaits == 0) return true;
+    --stalledAwaits;
+    return false;
+  }
   FileName& GetFileName() override { return fileName; }
   bool CanClose() override { return true; }
   void PreparePalette() override {}
@@ -69,6 +75,7 @@ class ClipVideo : public FrameSequence {
   int reads = 0;  // calls of ReadFrame
   int unreadable = -1;
   int readyUpTo = 1 << 30;  // frames after it cannot be read yet without waiting
+  mutable int stalledAwaits = 0;  // waits for a read ahead that find it still under way
 
  private:
   synth::Scene scene_;

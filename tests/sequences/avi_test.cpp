@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -141,6 +142,8 @@ TEST(AviFrameSequenceTest, FramesReadAheadAreTheFramesDecodedInTurn) {
       EXPECT_EQ(seq.FrameBitmap().Bits(), bits) << n;
       EXPECT_EQ(HashBits(seq.FrameBitmap()), frames[n]) << n;
       if (n + step < 1 || n + step > 40) continue;
+      // Play waits for the read's end a moment at a time.
+      EXPECT_TRUE(seq.AwaitReadAhead(n + step, std::chrono::seconds(30))) << n;
       EXPECT_EQ(seq.Video().Stats().framesConverted, converted + 1) << n;
       ASSERT_NE(seq.ReadFrame(n + step), nullptr);
       EXPECT_EQ(seq.Video().Stats().framesConverted, converted + 1) << n;
