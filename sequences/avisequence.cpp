@@ -329,9 +329,9 @@ const CDIB* AviFrameSequence::ReadFrame(int number, bool force) {
   bool decoded = false;
   if (fields.halfFrameMode == kHalfFrameNone) {
     // A 24-bit picture goes straight into the colour working bitmap, bottom line first: what
-    // SetupDIB's copy of 24 into 24 bits would make of it, without the copy.
-    // Rows the view shows are left to it; they stay the working bitmap's too unless the picture
-    // comes out straight into new ones.
+    // SetupDIB's copy of 24 into 24 bits would make of it, without the copy. Rows the view shows
+    // are left to it; they stay the working bitmap's too unless the picture comes out straight
+    // into new ones.
     CDIB held;
     if (IsColour() && frameDib.RowsShared()) held.SharePicture(frameDib);
     if (IsColour()) DecodeStraightInto(frameDib);

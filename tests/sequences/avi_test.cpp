@@ -117,18 +117,32 @@ std::vector<std::uint64_t> HashesOfFrames(AviFrameSequence& seq) {
   return frames;
 }
 
+// A 40-frame H.264 clip with B-frames, opened, with the hash of each frame decoded anew.
+class AviReadAhead : public ::testing::Test {
+ protected:
+  // False when ffmpeg could not make the clip or the sequence does not open it.
+  bool Open(const char* name) {
+    clip = videotest::MakeClip(dir, name, "-c:v libx264 -bf 2 -g 12");
+    if (clip.empty()) return false;
+    sequence = std::make_unique<AviFrameSequence>(clip, nullptr);
+    if (!sequence->Open()) return false;
+    frames = HashesOfFrames(*sequence);
+    return true;
+  }
+  platform::RecordingMessageService messages;
+  seqtest::TempDir dir;
+  std::string clip;
+  std::unique_ptr<AviFrameSequence> sequence;
+  std::vector<std::uint64_t> frames;
+};
+
 // A frame read ahead is the frame ReadFrame decodes, taken without decoding again; reading ahead
 // leaves the working bitmap, and the frame held, as they were (a tracking run reads the bitmap
 // meanwhile). A frame read ahead but not read next is still read right later.
-TEST(AviFrameSequenceTest, FramesReadAheadAreTheFramesDecodedInTurn) {
+TEST_F(AviReadAhead, FramesReadAheadAreTheFramesDecodedInTurn) {
   SKIP_WITHOUT_FFMPEG();
-  seqtest::TempDir dir;
-  std::string clip = videotest::MakeClip(dir, "ahead.avi", "-c:v libx264 -bf 2 -g 12");
-  ASSERT_FALSE(clip.empty());
-  platform::RecordingMessageService messages;
-  AviFrameSequence seq(clip, nullptr);
-  ASSERT_TRUE(seq.Open());
-  const std::vector<std::uint64_t> frames = HashesOfFrames(seq);
+  ASSERT_TRUE(Open("ahead.avi"));
+  AviFrameSequence& seq = *sequence;
 
   for (int step : {1, -1}) {
     const int first = step > 0 ? 1 : 40;
@@ -164,15 +178,10 @@ TEST(AviFrameSequenceTest, FramesReadAheadAreTheFramesDecodedInTurn) {
 // The view's image takes each frame's rows without a copy: reads ahead into the bitmap those
 // rows came from, and reads straight into the working bitmap that shares them, leave the image
 // its frame.
-TEST(AviFrameSequenceTest, TheImageShownKeepsItsFrameWhileTheSequenceReadsOn) {
+TEST_F(AviReadAhead, TheImageShownKeepsItsFrameWhileTheSequenceReadsOn) {
   SKIP_WITHOUT_FFMPEG();
-  seqtest::TempDir dir;
-  std::string clip = videotest::MakeClip(dir, "shown.avi", "-c:v libx264 -bf 2 -g 12");
-  ASSERT_FALSE(clip.empty());
-  platform::RecordingMessageService messages;
-  AviFrameSequence seq(clip, nullptr);
-  ASSERT_TRUE(seq.Open());
-  const std::vector<std::uint64_t> frames = HashesOfFrames(seq);
+  ASSERT_TRUE(Open("shown.avi"));
+  AviFrameSequence& seq = *sequence;
   Frame shown(&seq);
   for (int n = 1; n <= 30; ++n) {
     SCOPED_TRACE(n);
@@ -271,15 +280,10 @@ TEST(AviFrameSequenceTest, TruncatedFileOpensWithTheFramesItHolds) {
 // read next (a frame ahead, a step back, a jump, a forced read, the first after the last) is the
 // frame asked for, and only a frame read ahead is taken without decoding it again. Of two frames
 // asked for, either is taken; a third asked for while two are held takes the place of the first.
-TEST(AviFrameSequenceTest, ReadingAheadBesideTheCallerGivesEveryReadTheFrameAskedFor) {
+TEST_F(AviReadAhead, ReadingAheadBesideTheCallerGivesEveryReadTheFrameAskedFor) {
   SKIP_WITHOUT_FFMPEG();
-  seqtest::TempDir dir;
-  std::string clip = videotest::MakeClip(dir, "beside.avi", "-c:v libx264 -bf 2 -g 12");
-  ASSERT_FALSE(clip.empty());
-  platform::RecordingMessageService messages;
-  AviFrameSequence seq(clip, nullptr);
-  ASSERT_TRUE(seq.Open());
-  const std::vector<std::uint64_t> frames = HashesOfFrames(seq);
+  ASSERT_TRUE(Open("beside.avi"));
+  AviFrameSequence& seq = *sequence;
 
   struct Case {
     int held;
