@@ -278,8 +278,16 @@ TEST_F(AppTest, HelpOpensAgainAfterItsWindowWasClosed) {
       // The window manager closes the window it holds active, which must be the help's.
       ASSERT_TRUE(real_input::ActivateByWindowManager(app_->Help()));
       ASSERT_TRUE(waits::Activated(app_->Help()));
-      real_input::Type(app_->Help(), "alt+F4", Qt::Key_F4, Qt::AltModifier);
-      ASSERT_TRUE(waits::Until([&] { return !app_->Help()->isVisible(); }));
+      // On a busy machine the window manager at times lets an Alt+F4 pass without closing the
+      // window it holds active (seen about once in twenty runs beside six busy processes): the
+      // user presses it again, and so does the test, while the help is still shown.
+      constexpr int kPresses = 6, kWaitMs = 10000;
+      bool closed = false;
+      for (int press = 0; press < kPresses && !closed; ++press) {
+        real_input::Type(app_->Help(), "alt+F4", Qt::Key_F4, Qt::AltModifier);
+        closed = waits::Until([&] { return !app_->Help()->isVisible(); }, kWaitMs);
+      }
+      ASSERT_TRUE(closed);
     } else {
       app_->Help()->close();
     }
