@@ -495,6 +495,9 @@ TEST_F(ViewWindow, PlayShowsEachFrameItNamesWhileTheNextIsReadAhead) {
   ASSERT_NE(shownIn, nullptr);
   BildView& view = *shownIn;
   ASSERT_TRUE(view.ShowFrame(1));
+  // A frame the count has not reached yet is shown once the count gets there, which a test of
+  // its own checks; on a busy machine play could reach such frames here.
+  ASSERT_TRUE(waits::Until([&] { return avi->FramesCounted(); }));
   const auto shows = [&](int n) {
     const CDIB& image = view.DisplayFrame().Image();
     return std::equal(image.Bits(), image.Bits() + image.ImageSize(), frames[n].begin(),
