@@ -309,6 +309,11 @@ TEST_F(Documents, VideoStepsBackThroughTheFramesSeenForwards) {
   Resource* doc = app_->DocManager()->LoadDocument(FileName(clip.string()));
   ASSERT_NE(doc, nullptr) << (messages_.shown.empty() ? "" : messages_.shown[0].text);
   ASSERT_EQ(doc->MinFrameCount(), 24);
+  // A frame the count has not reached yet is shown once the count gets there (a test of its
+  // own); on a busy machine the steps below could reach such frames before it.
+  auto* video = dynamic_cast<AviFrameSequence*>(doc->Sequence(0));
+  ASSERT_NE(video, nullptr);
+  ASSERT_TRUE(waits::Until([&] { return video->FramesCounted(); }));
   auto* view = qobject_cast<BildView*>(doc->Sequence(0)->view.data());
   ASSERT_NE(view, nullptr);
   auto picture = [&] {

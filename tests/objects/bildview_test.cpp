@@ -262,10 +262,12 @@ struct ViewWindow : ::testing::Test {
     doc.AddFrameSequence(v);
     return v;
   }
-  // The video file opened into the document and shown in a view of its own, 200 x 160.
+  // The video file opened into the document and shown in a view of its own, 200 x 160, once its
+  // frames are counted: a frame the count has not reached yet is shown once the count gets there
+  // (a test of its own), which on a busy machine could be after a test looks.
   std::unique_ptr<BildView> ShowVideo(const std::string& clip, AviFrameSequence*& avi) {
     avi = new AviFrameSequence(clip, nullptr);
-    if (!avi->Open()) return nullptr;
+    if (!avi->Open() || !waits::Until([&] { return avi->FramesCounted(); })) return nullptr;
     doc.AddFrameSequence(avi);
     auto view = std::make_unique<BildView>(*avi, nullptr);
     avi->view = view.get();
@@ -495,9 +497,6 @@ TEST_F(ViewWindow, PlayShowsEachFrameItNamesWhileTheNextIsReadAhead) {
   ASSERT_NE(shownIn, nullptr);
   BildView& view = *shownIn;
   ASSERT_TRUE(view.ShowFrame(1));
-  // A frame the count has not reached yet is shown once the count gets there, which a test of
-  // its own checks; on a busy machine play could reach such frames here.
-  ASSERT_TRUE(waits::Until([&] { return avi->FramesCounted(); }));
   const auto shows = [&](int n) {
     const CDIB& image = view.DisplayFrame().Image();
     return std::equal(image.Bits(), image.Bits() + image.ImageSize(), frames[n].begin(),
