@@ -229,9 +229,7 @@ int AviFrameSequence::StreamPosition(int number) const {
 bool AviFrameSequence::FrameReady(int number) const {
   if (HoldsFrame(number)) return true;
   // A frame read ahead was ready when its read began, which ends by itself.
-  if (fields.halfFrameMode == kHalfFrameNone && number >= 1 && number <= fsData.frames &&
-      AheadAt(StreamPosition(number)))
-    return true;
+  if (AheadFor(number)) return true;
   // Numbers ReadFrame does not decode (out of range, or promised beyond the count) never wait.
   FinishReadAhead();
   if (!video_.IsOpen() || number < 1 || number > fsData.frames) return true;
@@ -239,10 +237,7 @@ bool AviFrameSequence::FrameReady(int number) const {
 }
 
 bool AviFrameSequence::AwaitReadAhead(int number, std::chrono::milliseconds most) const {
-  if (HoldsFrame(number) || fields.halfFrameMode != kHalfFrameNone || number < 1 ||
-      number > fsData.frames)
-    return true;
-  const AheadFrame* frame = AheadAt(StreamPosition(number));
+  const AheadFrame* frame = AheadFor(number);
   return !frame || !frame->Reading() || frame->read.wait_for(most) == std::future_status::ready;
 }
 
@@ -312,10 +307,8 @@ const CDIB* AviFrameSequence::ReadFrame(int number, bool force) {
   if (!force && HoldsFrame(number)) return &frameDib;
   // A frame read ahead is taken once its own read has ended; one asked for after it may still be
   // read meanwhile.
-  if (!force && fields.halfFrameMode == kHalfFrameNone && number >= 1 && number <= fsData.frames) {
-    if (AheadFrame* frame = AheadAt(StreamPosition(number)); frame && TakeAhead(*frame, number))
-      return &frameDib;
-  }
+  if (AheadFrame* frame = force ? nullptr : AheadFor(number); frame && TakeAhead(*frame, number))
+    return &frameDib;
   FinishReadAhead();
   if (!video_.IsOpen()) {
     ShowErrorMessage(kInternalErrorCaption, "FrameSequence has not been opened!");
@@ -390,6 +383,12 @@ const AviFrameSequence::AheadFrame* AviFrameSequence::AheadAt(int position) cons
   for (const AheadFrame& frame : ahead_)
     if (frame.position >= 0 && frame.position == position) return &frame;
   return nullptr;
+}
+
+const AviFrameSequence::AheadFrame* AviFrameSequence::AheadFor(int number) const {
+  if (fields.halfFrameMode != kHalfFrameNone || number < 1 || number > fsData.frames)
+    return nullptr;
+  return AheadAt(StreamPosition(number));
 }
 
 void AviFrameSequence::DecodeAhead(AheadFrame& frame, int position, int width, int height,

@@ -146,8 +146,10 @@ class AviFrameSequence : public FrameSequence {
   int AheadPosition(int number) const;
   // The frame read ahead (or being read) from stream `position`, else null.
   const AheadFrame* AheadAt(int position) const;
-  AheadFrame* AheadAt(int position) {
-    return const_cast<AheadFrame*>(std::as_const(*this).AheadAt(position));
+  // The frame read ahead (or being read) for whole frame `number`, else null.
+  const AheadFrame* AheadFor(int number) const;
+  AheadFrame* AheadFor(int number) {
+    return const_cast<AheadFrame*>(std::as_const(*this).AheadFor(number));
   }
   // Decodes stream frame `position` into `frame`, sized width x height at 24 bits. Touches only
   // the decoder, picture_ and `frame`, so it may run on another thread.

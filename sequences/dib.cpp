@@ -1,6 +1,7 @@
 #include "sequences/dib.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -329,16 +330,18 @@ void CDIB::SetGamma(double red, double green, double blue, bool linear) {
 void CDIB::CorrectPalette(const PaletteEntry* source, int size) {
   if (!block_.bytes || BitCount() != 8 || !source) return;
   const int n = std::min(size, ColorsUsed());
-  std::vector<std::uint8_t> corrected(std::as_const(*this).ColorTable(),
-                                      std::as_const(*this).ColorTable() + 4 * ColorsUsed());
+  const std::uint8_t* table = std::as_const(*this).ColorTable();
+  const std::size_t bytes = 4 * static_cast<std::size_t>(ColorsUsed());  // 256 entries at most
+  std::array<std::uint8_t, 4 * 256> corrected;
+  std::copy_n(table, bytes, corrected.begin());
   for (int i = 0; i < n; ++i) {
     corrected[4 * i] = CorrectComponent(source[i].blue, gamma_.blue, gamma_.linear);
     corrected[4 * i + 1] = CorrectComponent(source[i].green, gamma_.green, gamma_.linear);
     corrected[4 * i + 2] = CorrectComponent(source[i].red, gamma_.red, gamma_.linear);
   }
   // A table that stays as it is leaves shared rows shared.
-  if (!std::equal(corrected.begin(), corrected.end(), std::as_const(*this).ColorTable()))
-    std::copy(corrected.begin(), corrected.end(), ColorTable());
+  if (!std::equal(corrected.begin(), corrected.begin() + bytes, table))
+    std::copy_n(corrected.begin(), bytes, ColorTable());
   gammaChanged_ = false;
   UpdateGreyFlag();
 }
