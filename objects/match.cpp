@@ -183,70 +183,89 @@ T* Scratch(std::vector<T>& buffer, std::size_t size) {
   return buffer.data();
 }
 
-// 1 2 1 smoothing of n values a step apart, the ends repeating their neighbour: every value is
-// 0.25 (before + after) + 0.5 itself, the ends apart so the middle runs without a test.
-inline void Smooth121(const float* in, float* out, int n) {
-  auto at = [&](int i) {
-    return 0.25f * (in[Clamp(i - 1, 0, n - 1)] + in[Clamp(i + 1, 0, n - 1)]) + 0.5f * in[i];
-  };
-  out[0] = at(0);
-  for (int i = 1; i < n - 1; ++i) out[i] = 0.25f * (in[i - 1] + in[i + 1]) + 0.5f * in[i];
-  if (n > 1) out[n - 1] = at(n - 1);
+// 1 2 1 sums of a row of n bytes, the ends repeating their neighbour: before + 2 itself + after,
+// the ends apart so the middle runs without a test.
+inline void Sum121(const std::uint8_t* in, std::uint16_t* out, int n) {
+  out[0] = static_cast<std::uint16_t>(3 * in[0] + in[std::min(1, n - 1)]);
+  for (int i = 1; i < n - 1; ++i) out[i] = static_cast<std::uint16_t>(in[i - 1] + 2 * in[i] + in[i + 1]);
+  if (n > 1) out[n - 1] = static_cast<std::uint16_t>(in[n - 2] + 3 * in[n - 1]);
 }
 
-// Band-pass of one plane in place (see kBoxRadius).
-void BandPass(float* p, int w, int h) {
+// Band-pass of a plane of bytes (rows `stride` apart), w x h, into floats (see kBoxRadius): the
+// 1 2 1 smoothing along the rows and down the columns, minus the mean of the box around each
+// pixel over the box's part inside the patch, taken along the rows (in floats), then down the
+// columns (in doubles). From whole grey levels every sum before the two means is exact: the
+// smoothed values are sixteenths of at most 4080 sixteenths, a row's box sum at most 36720
+// sixteenths, and the row means floats of at least 1/144 (whole multiples of 2^-31) below 256,
+// whose column sums need 42 bits. So the sums are taken in integers and running sums, and give
+// the very floats of summing the smoothed values one by one.
+void BandPass(const std::uint8_t* in, std::size_t stride, int w, int h, float* out,
+              std::size_t outStride, int outX, int outY, int outWidth, int outHeight) {
   const std::size_t size = static_cast<std::size_t>(w) * h;
-  thread_local std::vector<float> sBuffer, tBuffer;
+  thread_local std::vector<std::uint16_t> rowBuffer, smoothBuffer;
+  thread_local std::vector<float> meanBuffer;
   thread_local std::vector<double> columnBuffer;
-  float* const s = Scratch(sBuffer, size);
-  float* const t = Scratch(tBuffer, size);
+  std::uint16_t* const rows = Scratch(rowBuffer, size);
+  std::uint16_t* const smooth = Scratch(smoothBuffer, size);  // sixteenths
+  float* const mean = Scratch(meanBuffer, size);
   for (int y = 0; y < h; ++y)
-    Smooth121(p + static_cast<std::size_t>(y) * w, t + static_cast<std::size_t>(y) * w, w);
+    Sum121(in + static_cast<std::size_t>(y) * stride, rows + static_cast<std::size_t>(y) * w, w);
+  // Down the columns row by row, so the rows stay in cache.
   for (int y = 0; y < h; ++y) {
-    const float* up = t + static_cast<std::size_t>(Clamp(y - 1, 0, h - 1)) * w;
-    const float* down = t + static_cast<std::size_t>(Clamp(y + 1, 0, h - 1)) * w;
-    const float* mid = t + static_cast<std::size_t>(y) * w;
-    float* out = s + static_cast<std::size_t>(y) * w;
-    for (int x = 0; x < w; ++x) out[x] = 0.25f * (up[x] + down[x]) + 0.5f * mid[x];
+    const std::uint16_t* up = rows + static_cast<std::size_t>(Clamp(y - 1, 0, h - 1)) * w;
+    const std::uint16_t* down = rows + static_cast<std::size_t>(Clamp(y + 1, 0, h - 1)) * w;
+    const std::uint16_t* mid = rows + static_cast<std::size_t>(y) * w;
+    std::uint16_t* o = smooth + static_cast<std::size_t>(y) * w;
+    for (int x = 0; x < w; ++x) o[x] = static_cast<std::uint16_t>(up[x] + 2 * mid[x] + down[x]);
   }
-  // Box mean over the window's part inside the patch: along the rows, then down the columns.
+  // Box mean along the rows over the window's part inside the patch: a whole window's sum times
+  // the inverse of its size, a part's divided by its size, as summed one by one. A whole window's
+  // sum fits 16 bits, so the compiler sums many pixels at once.
   const float inverse = 1.0f / (2 * kBoxRadius + 1);
+  const int wholeFrom = w > 2 * kBoxRadius ? kBoxRadius : w, wholeTo = std::max(wholeFrom, w - kBoxRadius);
   for (int y = 0; y < h; ++y) {
-    const float* row = s + static_cast<std::size_t>(y) * w;
-    float* out = t + static_cast<std::size_t>(y) * w;
-    for (int x = 0; x < w; ++x) {
-      if (x == kBoxRadius && w > 2 * kBoxRadius) {
-        // The whole window inside: a fixed sum the compiler runs on many pixels at once.
-        for (; x < w - kBoxRadius; ++x) {
-          float sum = 0;
-          for (int k = -kBoxRadius; k <= kBoxRadius; ++k) sum += row[x + k];
-          out[x] = sum * inverse;
-        }
-        if (x >= w) break;
-      }
+    const std::uint16_t* row = smooth + static_cast<std::size_t>(y) * w;
+    float* o = mean + static_cast<std::size_t>(y) * w;
+    auto part = [&](int x) {
       const int a = std::max(0, x - kBoxRadius), b = std::min(w - 1, x + kBoxRadius);
-      float sum = 0;
+      int sum = 0;
       for (int k = a; k <= b; ++k) sum += row[k];
-      out[x] = sum / (b - a + 1);
+      o[x] = static_cast<float>(sum) * 0.0625f / (b - a + 1);
+    };
+    for (int x = 0; x < wholeFrom; ++x) part(x);
+    for (int x = wholeFrom; x < wholeTo; ++x) {
+      std::uint16_t sum = 0;
+      for (int k = -kBoxRadius; k <= kBoxRadius; ++k) sum = static_cast<std::uint16_t>(sum + row[x + k]);
+      o[x] = static_cast<float>(sum) * 0.0625f * inverse;
     }
+    for (int x = wholeTo; x < w; ++x) part(x);
   }
-  // Down the columns with one running sum per column, row by row so the rows stay in cache.
-  double* const column = Scratch(columnBuffer, static_cast<std::size_t>(w));
-  std::fill_n(column, w, 0.0);
-  auto add = [&](int y, double sign) {
-    const float* row = t + static_cast<std::size_t>(y) * w;
-    for (int x = 0; x < w; ++x) column[x] += sign * row[x];
+  // Down the columns with one running sum per column (exact, so a row enters and one leaves in
+  // one pass); only the rows and columns asked for are summed and written out.
+  thread_local std::vector<float> noneBuffer;
+  float* const none = Scratch(noneBuffer, static_cast<std::size_t>(w));
+  std::fill_n(none, w, 0.0f);
+  double* const column = Scratch(columnBuffer, static_cast<std::size_t>(w)) + outX;
+  std::fill_n(column, outWidth, 0.0);
+  const auto meanRow = [&](int y) -> const float* {
+    return y >= 0 && y < h ? mean + static_cast<std::size_t>(y) * w + outX : none;
   };
-  for (int y = 0; y < std::min(h, kBoxRadius); ++y) add(y, 1);
-  for (int y = 0; y < h; ++y) {
-    if (y + kBoxRadius < h) add(y + kBoxRadius, 1);
-    if (y - kBoxRadius - 1 >= 0) add(y - kBoxRadius - 1, -1);
+  for (int y = 0; y < std::min(h, kBoxRadius); ++y) {
+    const float* row = meanRow(y);
+    for (int x = 0; x < outWidth; ++x) column[x] += row[x];
+  }
+  for (int y = 0; y < std::min(h, outY + outHeight); ++y) {
+    const float* entering = meanRow(y + kBoxRadius);
+    const float* leaving = meanRow(y - kBoxRadius - 1);
+    for (int x = 0; x < outWidth; ++x)
+      column[x] += static_cast<double>(entering[x]) - static_cast<double>(leaving[x]);
+    if (y < outY) continue;
     const int a = std::max(0, y - kBoxRadius), b = std::min(h - 1, y + kBoxRadius);
-    const double inverse = 1.0 / (b - a + 1);
-    float* out = p + static_cast<std::size_t>(y) * w;
-    const float* smooth = s + static_cast<std::size_t>(y) * w;
-    for (int x = 0; x < w; ++x) out[x] = smooth[x] - static_cast<float>(column[x] * inverse);
+    const double rowInverse = 1.0 / (b - a + 1);
+    float* o = out + static_cast<std::size_t>(y - outY) * outStride;
+    const std::uint16_t* s = smooth + static_cast<std::size_t>(y) * w + outX;
+    for (int x = 0; x < outWidth; ++x)
+      o[x] = static_cast<float>(s[x]) * 0.0625f - static_cast<float>(column[x] * rowInverse);
   }
 }
 
@@ -344,20 +363,15 @@ void Extract(const Image& image, int x0, int y0, int width, int height, Method m
     CopyPlanes(image, x0, y0, width, height, out.pixels.data());
     return;
   }
-  // Filter with the surrounding pixels the image has, then cut the rectangle out.
+  // Filtered with the surrounding pixels the image has; the rectangle is cut out.
   const int ax = std::max(0, x0 - kFilterMargin), ay = std::max(0, y0 - kFilterMargin);
   const int bx = std::min(image.width, x0 + width + kFilterMargin);
   const int by = std::min(image.height, y0 + height + kFilterMargin);
-  const int ww = bx - ax, wh = by - ay;
-  const std::size_t plane = static_cast<std::size_t>(ww) * wh;
-  thread_local std::vector<float> wideBuffer;
-  float* const wide = Scratch(wideBuffer, plane * out.planes);
-  CopyPlanes(image, ax, ay, ww, wh, wide);
-  for (int k = 0; k < out.planes; ++k) BandPass(wide + k * plane, ww, wh);
+  NeedPixels(image, ax, ay, bx - ax, by - ay);
   for (int k = 0; k < out.planes; ++k)
-    for (int y = 0; y < height; ++y)
-      std::copy_n(wide + k * plane + static_cast<std::size_t>(y0 - ay + y) * ww + (x0 - ax), width,
-                  out.Plane(k) + static_cast<std::size_t>(y) * width);
+    BandPass(image.planes[k] + static_cast<std::size_t>(ay) * image.width + ax,
+             static_cast<std::size_t>(image.width), bx - ax, by - ay, out.Plane(k),
+             static_cast<std::size_t>(width), x0 - ax, y0 - ay, width, height);
 }
 
 Patch Extract(const Image& image, int x0, int y0, int width, int height, Method method) {

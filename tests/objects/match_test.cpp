@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <iterator>
 #include <vector>
 
@@ -177,6 +179,89 @@ TEST(MatchTest, TextureFilterOfAnyRectangleIsTheFilterOfTheFrameAroundIt) {
       EXPECT_TRUE(std::equal(first[i].pixels.begin(), first[i].pixels.end(), reused.pixels.begin(),
                              reused.pixels.end()))
           << "rectangle " << i << " with " << planes << " planes";
+    }
+  }
+}
+
+// Texture tracking's band-pass as its tracked points were first computed: in floats, each box
+// sum taken pixel by pixel, a whole box's sum times the float inverse of its size and a part's
+// divided by its size, the column means in doubles.
+std::vector<float> BandPassInFloats(const std::vector<float>& p, int w, int h) {
+  auto at = [&](const std::vector<float>& v, int x, int y) {
+    return v[std::clamp(y, 0, h - 1) * w + std::clamp(x, 0, w - 1)];
+  };
+  std::vector<float> across(p.size()), smooth(p.size()), mean(p.size()), out(p.size());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      across[y * w + x] = 0.25f * (at(p, x - 1, y) + at(p, x + 1, y)) + 0.5f * at(p, x, y);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      smooth[y * w + x] =
+          0.25f * (at(across, x, y - 1) + at(across, x, y + 1)) + 0.5f * at(across, x, y);
+  const float inverse = 1.0f / 9;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int a = std::max(0, x - 4), b = std::min(w - 1, x + 4);
+      float sum = 0;
+      for (int u = a; u <= b; ++u) sum += smooth[y * w + u];
+      mean[y * w + x] = b - a == 8 ? sum * inverse : sum / (b - a + 1);
+    }
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int a = std::max(0, y - 4), b = std::min(h - 1, y + 4);
+      double sum = 0;
+      for (int v = a; v <= b; ++v) sum += mean[v * w + x];
+      out[y * w + x] = smooth[y * w + x] - static_cast<float>(sum * (1.0 / (b - a + 1)));
+    }
+  return out;
+}
+
+// The band-pass gives exactly those floats, bit for bit (the points tracked stay as they were),
+// for rectangles of any size at the frame's borders and inside, on noise and on the extremes of
+// the grey levels.
+TEST(MatchTest, TextureFilterGivesTheFloatsItsPointsWereTrackedWith) {
+  constexpr int kW = 97, kH = 71;
+  std::uint32_t seed = 11;
+  auto noise = [&](int, int) {
+    return static_cast<std::uint8_t>((seed = seed * 1103515245 + 12345) >> 24);
+  };
+  const std::function<std::uint8_t(int, int)> frames[] = {
+      noise,
+      [](int x, int y) { return static_cast<std::uint8_t>((x + y) % 2 ? 255 : 0); },
+      [](int, int) { return std::uint8_t{255}; },
+      [](int x, int y) { return static_cast<std::uint8_t>(x == 40 && y == 30 ? 1 : 0); },
+  };
+  struct Rect {
+    int x0, y0, w, h;
+  };
+  const Rect rects[] = {{0, 0, 1, 1},  {96, 70, 1, 1}, {3, 4, 2, 3},  {10, 10, 9, 9},
+                        {0, 0, 97, 71}, {5, 0, 60, 4},  {30, 20, 67, 51}, {35, 25, 11, 11},
+                        {12, 7, 8, 1},  {90, 3, 7, 20}};
+  for (std::size_t f = 0; f < std::size(frames); ++f) {
+    std::vector<std::uint8_t> pixels(kW * kH);
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) pixels[y * kW + x] = frames[f](x, y);
+    match::Image image;
+    image.width = kW;
+    image.height = kH;
+    image.planes[0] = pixels.data();
+    for (const Rect& r : rects) {
+      SCOPED_TRACE(testing::Message() << "frame " << f << ", " << r.w << " x " << r.h << " at "
+                                      << r.x0 << ", " << r.y0);
+      const match::Patch p = match::Extract(image, r.x0, r.y0, r.w, r.h, Method::kTexture);
+      const int ax = std::max(0, r.x0 - 5), ay = std::max(0, r.y0 - 5);
+      const int aw = std::min(kW, r.x0 + r.w + 5) - ax, ah = std::min(kH, r.y0 + r.h + 5) - ay;
+      std::vector<float> around(aw * ah);
+      for (int y = 0; y < ah; ++y)
+        for (int x = 0; x < aw; ++x) around[y * aw + x] = pixels[(ay + y) * kW + ax + x];
+      const std::vector<float> want = BandPassInFloats(around, aw, ah);
+      for (int y = 0; y < r.h; ++y)
+        for (int x = 0; x < r.w; ++x) {
+          const float got = p.Plane(0)[y * r.w + x];
+          const float expected = want[(r.y0 - ay + y) * aw + r.x0 - ax + x];
+          ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
+              << got << " for " << expected << " at " << x << ", " << y;
+        }
     }
   }
 }
