@@ -187,7 +187,8 @@ T* Scratch(std::vector<T>& buffer, std::size_t size) {
 // the ends apart so the middle runs without a test.
 inline void Sum121(const std::uint8_t* in, std::uint16_t* out, int n) {
   out[0] = static_cast<std::uint16_t>(3 * in[0] + in[std::min(1, n - 1)]);
-  for (int i = 1; i < n - 1; ++i) out[i] = static_cast<std::uint16_t>(in[i - 1] + 2 * in[i] + in[i + 1]);
+  for (int i = 1; i < n - 1; ++i)
+    out[i] = static_cast<std::uint16_t>(in[i - 1] + 2 * in[i] + in[i + 1]);
   if (n > 1) out[n - 1] = static_cast<std::uint16_t>(in[n - 2] + 3 * in[n - 1]);
 }
 
@@ -222,7 +223,8 @@ void BandPass(const std::uint8_t* in, std::size_t stride, int w, int h, float* o
   // the inverse of its size, a part's divided by its size, as summed one by one. A whole window's
   // sum fits 16 bits, so the compiler sums many pixels at once.
   const float inverse = 1.0f / (2 * kBoxRadius + 1);
-  const int wholeFrom = w > 2 * kBoxRadius ? kBoxRadius : w, wholeTo = std::max(wholeFrom, w - kBoxRadius);
+  const int wholeFrom = w > 2 * kBoxRadius ? kBoxRadius : w,
+            wholeTo = std::max(wholeFrom, w - kBoxRadius);
   for (int y = 0; y < h; ++y) {
     const std::uint16_t* row = smooth + static_cast<std::size_t>(y) * w;
     float* o = mean + static_cast<std::size_t>(y) * w;
@@ -235,7 +237,8 @@ void BandPass(const std::uint8_t* in, std::size_t stride, int w, int h, float* o
     for (int x = 0; x < wholeFrom; ++x) part(x);
     for (int x = wholeFrom; x < wholeTo; ++x) {
       std::uint16_t sum = 0;
-      for (int k = -kBoxRadius; k <= kBoxRadius; ++k) sum = static_cast<std::uint16_t>(sum + row[x + k]);
+      for (int k = -kBoxRadius; k <= kBoxRadius; ++k)
+        sum = static_cast<std::uint16_t>(sum + row[x + k]);
       o[x] = static_cast<float>(sum) * 0.0625f * inverse;
     }
     for (int x = wholeTo; x < w; ++x) part(x);

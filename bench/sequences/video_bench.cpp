@@ -31,6 +31,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -475,8 +476,8 @@ void BM_CutTail(benchmark::State& state) {
   const std::string path = (ScratchFolder() / "cut.ts").string();
   const std::string cmd =
       "ffmpeg -nostdin -y -loglevel error -f lavfi -i testsrc2=size=1920x1080:rate=25 -frames:v " +
-      std::to_string(kCutFrames) + " -c:v libx264 -preset veryfast -bf 2 -g 50 -f mpegts '" +
-      path + "' && truncate -s -20000 '" + path + "'";
+      std::to_string(kCutFrames) + " -c:v libx264 -preset veryfast -bf 2 -g 50 -f mpegts '" + path +
+      "' && truncate -s -20000 '" + path + "'";
   if (std::system(cmd.c_str()) != 0) return state.SkipWithError("ffmpeg could not make the clip");
   double counted = 0, ready = 0, patchedRead = 0, otherRead = 0;
   long patchedPackets = 0, otherPackets = 0;
@@ -596,6 +597,50 @@ double BareFirstPicture(const std::string& path) {
   return seconds;
 }
 
+// FFmpeg's own quickest way to the last group's end once the file is open, as a floor for the
+// reader's jump there: seeking to the last key frame and decoding to the end on the library's
+// threads, non-reference pictures left out (the reader must still decode the last frame itself
+// when it is one). Returns the seconds and the pictures decoded (0 on failure).
+std::pair<double, int> BareLastGroupOf(const std::string& path) {
+  std::int64_t lastKey = -1;
+  {
+    BareInput scan(path);
+    if (!scan.dec) return {0, 0};
+    AVPacket* pkt = av_packet_alloc();
+    while (av_read_frame(scan.fmt, pkt) >= 0) {
+      if (pkt->stream_index == scan.stream && (pkt->flags & AV_PKT_FLAG_KEY)) lastKey = pkt->pts;
+      av_packet_unref(pkt);
+    }
+    av_packet_free(&pkt);
+  }
+  if (lastKey < 0) return {0, 0};
+  BareInput in(path);
+  if (!in.dec) return {0, 0};
+  const auto t0 = std::chrono::steady_clock::now();
+  if (av_seek_frame(in.fmt, in.stream, lastKey, AVSEEK_FLAG_BACKWARD) < 0) return {0, 0};
+  in.dec->skip_frame = AVDISCARD_NONREF;
+  AVPacket* pkt = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  int pictures = 0;
+  const auto drain = [&] {
+    while (avcodec_receive_frame(in.dec, frame) == 0) {
+      ++pictures;
+      av_frame_unref(frame);
+    }
+  };
+  while (av_read_frame(in.fmt, pkt) >= 0) {
+    if (pkt->stream_index == in.stream) avcodec_send_packet(in.dec, pkt);
+    av_packet_unref(pkt);
+    drain();
+  }
+  avcodec_send_packet(in.dec, nullptr);
+  drain();
+  const double seconds = Seconds(t0);
+  av_frame_free(&frame);
+  av_packet_free(&pkt);
+  return {seconds, pictures};
+}
+
 // What one process of the long-group case measured, and the frames it read (1-based) with their
 // pictures' hashes.
 struct LongGroupRun {
@@ -640,8 +685,7 @@ LongGroupRun MeasureLongGroup(const std::string& path) {
   run.back = TimeSteps(seq, kGroup - 1, -1, kSteps, run);
   run.backOn = TimeSteps(seq, kGroup - 1 - kSteps, -1, kSteps, run);
   // Steps forward once the count has ended, at their quickest: the yardstick of the others.
-  while (!seq.Video().BackgroundDone())
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  while (!seq.Video().BackgroundDone()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   TimeSteps(seq, kGroup / 2, 1, 1, run);
   run.forward = TimeSteps(seq, kGroup / 2 + 1, 1, kSteps, run);
   run.peakMiB = StatusKiB("VmHWM:") / 1024.0;
@@ -679,6 +723,12 @@ bool InChild(Result& result, Measure measure) {
   return got == sizeof(Result) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// FFmpeg's way to the end of the last group, made in a child.
+struct BareLastGroup {
+  double seconds = 0;
+  int pictures = 0;
+};
+
 // The bare loop's hashes of every frame, and FFmpeg's first picture, each made in a child.
 struct BareLongGroup {
   int frames = 0;
@@ -708,7 +758,7 @@ void BM_LongGroup(benchmark::State& state) {
   if (path.empty()) return state.SkipWithError("ffmpeg could not make the clip");
   std::vector<LongGroupRun> runs;
   LongGroupRun best;
-  double bare = 1e9;
+  double bare = 1e9, bareLastGroup = 1e9;
   for (auto _ : state) {
     runs.emplace_back();
     const auto measure = [&](LongGroupRun& run) { run = MeasureLongGroup(path); };
@@ -719,6 +769,13 @@ void BM_LongGroup(benchmark::State& state) {
     if (!InChild(first, [&](BareLongGroup& b) { b.firstPicture = BareFirstPicture(path); }))
       return state.SkipWithError("FFmpeg showed no first picture");
     bare = std::min(bare, first.firstPicture);
+    BareLastGroup lastGroup;
+    if (!InChild(
+            lastGroup,
+            [&](BareLastGroup& b) { std::tie(b.seconds, b.pictures) = BareLastGroupOf(path); }) ||
+        lastGroup.pictures < 1)
+      return state.SkipWithError("FFmpeg did not decode the last group");
+    bareLastGroup = std::min(bareLastGroup, lastGroup.seconds);
   }
   BareLongGroup reference;
   const auto decode = [&](BareLongGroup& b) {
@@ -739,6 +796,8 @@ void BM_LongGroup(benchmark::State& state) {
   state.counters["open_s"] = best.open;
   state.counters["open_to_ffmpeg_first"] = best.open / bare;
   state.counters["jump_last_steps"] = best.jumpLast / best.forward;
+  // The same way for FFmpeg alone, at its quickest: what no reader on this decoder goes below.
+  state.counters["ffmpeg_last_group_steps"] = bareLastGroup / best.forward;
   state.counters["back_steps"] = best.back / best.forward;
   state.counters["back_on_steps"] = best.backOn / best.forward;
   state.counters["forward_ms"] = best.forward * 1000.0;

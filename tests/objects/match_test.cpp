@@ -234,7 +234,7 @@ TEST(MatchTest, TextureFilterGivesTheFloatsItsPointsWereTrackedWith) {
   struct Rect {
     int x0, y0, w, h;
   };
-  const Rect rects[] = {{0, 0, 1, 1},  {96, 70, 1, 1}, {3, 4, 2, 3},  {10, 10, 9, 9},
+  const Rect rects[] = {{0, 0, 1, 1},   {96, 70, 1, 1}, {3, 4, 2, 3},     {10, 10, 9, 9},
                         {0, 0, 97, 71}, {5, 0, 60, 4},  {30, 20, 67, 51}, {35, 25, 11, 11},
                         {12, 7, 8, 1},  {90, 3, 7, 20}};
   for (std::size_t f = 0; f < std::size(frames); ++f) {
