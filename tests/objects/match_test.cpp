@@ -100,20 +100,30 @@ TEST(MatchTest, PyramidSearchFindsTheExhaustiveBest) {
   }
 }
 
-// Texture tracking's band-pass written out pixel by pixel, the borders repeating the nearest
-// pixel for the smoothing and the box mean taken over its part inside the patch.
-std::vector<double> BandPassWrittenOut(const std::vector<double>& p, int w, int h) {
-  auto at = [&](const std::vector<double>& v, int x, int y) {
+// Texture tracking's 1 2 1 smoothing along the rows, then down the columns, written out pixel by
+// pixel in T, the borders repeating the nearest pixel.
+template <typename T>
+std::vector<T> SmoothingWrittenOut(const std::vector<T>& p, int w, int h) {
+  auto at = [&](const std::vector<T>& v, int x, int y) {
     return v[std::clamp(y, 0, h - 1) * w + std::clamp(x, 0, w - 1)];
   };
-  std::vector<double> across(p.size()), smooth(p.size()), out(p.size());
+  const T quarter = 0.25, half = 0.5;
+  std::vector<T> across(p.size()), smooth(p.size());
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      across[y * w + x] = 0.25 * (at(p, x - 1, y) + at(p, x + 1, y)) + 0.5 * at(p, x, y);
+      across[y * w + x] = quarter * (at(p, x - 1, y) + at(p, x + 1, y)) + half * at(p, x, y);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
       smooth[y * w + x] =
-          0.25 * (at(across, x, y - 1) + at(across, x, y + 1)) + 0.5 * at(across, x, y);
+          quarter * (at(across, x, y - 1) + at(across, x, y + 1)) + half * at(across, x, y);
+  return smooth;
+}
+
+// Texture tracking's band-pass written out pixel by pixel, the box mean taken over its part
+// inside the patch.
+std::vector<double> BandPassWrittenOut(const std::vector<double>& p, int w, int h) {
+  const std::vector<double> smooth = SmoothingWrittenOut(p, w, h);
+  std::vector<double> out(p.size());
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       double sum = 0;
@@ -187,17 +197,8 @@ TEST(MatchTest, TextureFilterOfAnyRectangleIsTheFilterOfTheFrameAroundIt) {
 // sum taken pixel by pixel, a whole box's sum times the float inverse of its size and a part's
 // divided by its size, the column means in doubles.
 std::vector<float> BandPassInFloats(const std::vector<float>& p, int w, int h) {
-  auto at = [&](const std::vector<float>& v, int x, int y) {
-    return v[std::clamp(y, 0, h - 1) * w + std::clamp(x, 0, w - 1)];
-  };
-  std::vector<float> across(p.size()), smooth(p.size()), mean(p.size()), out(p.size());
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      across[y * w + x] = 0.25f * (at(p, x - 1, y) + at(p, x + 1, y)) + 0.5f * at(p, x, y);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      smooth[y * w + x] =
-          0.25f * (at(across, x, y - 1) + at(across, x, y + 1)) + 0.5f * at(across, x, y);
+  const std::vector<float> smooth = SmoothingWrittenOut(p, w, h);
+  std::vector<float> mean(p.size()), out(p.size());
   const float inverse = 1.0f / 9;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
