@@ -759,6 +759,7 @@ void BM_LongGroup(benchmark::State& state) {
   std::vector<LongGroupRun> runs;
   LongGroupRun best;
   double bare = 1e9, bareLastGroup = 1e9;
+  int lastGroupPictures = 0;
   for (auto _ : state) {
     runs.emplace_back();
     const auto measure = [&](LongGroupRun& run) { run = MeasureLongGroup(path); };
@@ -773,9 +774,10 @@ void BM_LongGroup(benchmark::State& state) {
     if (!InChild(
             lastGroup,
             [&](BareLastGroup& b) { std::tie(b.seconds, b.pictures) = BareLastGroupOf(path); }) ||
-        lastGroup.pictures < 1)
-      return state.SkipWithError("FFmpeg did not decode the last group");
+        lastGroup.pictures < kGroup / 4)
+      return state.SkipWithError("FFmpeg did not decode the last group's reference pictures");
     bareLastGroup = std::min(bareLastGroup, lastGroup.seconds);
+    lastGroupPictures = lastGroup.pictures;
   }
   BareLongGroup reference;
   const auto decode = [&](BareLongGroup& b) {
@@ -798,6 +800,7 @@ void BM_LongGroup(benchmark::State& state) {
   state.counters["jump_last_steps"] = best.jumpLast / best.forward;
   // The same way for FFmpeg alone, at its quickest: what no reader on this decoder goes below.
   state.counters["ffmpeg_last_group_steps"] = bareLastGroup / best.forward;
+  state.counters["ffmpeg_last_group_pictures"] = lastGroupPictures;
   state.counters["back_steps"] = best.back / best.forward;
   state.counters["back_on_steps"] = best.backOn / best.forward;
   state.counters["forward_ms"] = best.forward * 1000.0;
