@@ -602,24 +602,21 @@ double BareFirstPicture(const std::string& path) {
 // threads, non-reference pictures left out (the reader must still decode the last frame itself
 // when it is one). Returns the seconds and the pictures decoded (0 on failure).
 std::pair<double, int> BareLastGroupOf(const std::string& path) {
-  std::int64_t lastKey = -1;
-  {
-    BareInput scan(path);
-    if (!scan.dec) return {0, 0};
-    AVPacket* pkt = av_packet_alloc();
-    while (av_read_frame(scan.fmt, pkt) >= 0) {
-      if (pkt->stream_index == scan.stream && (pkt->flags & AV_PKT_FLAG_KEY)) lastKey = pkt->pts;
-      av_packet_unref(pkt);
-    }
-    av_packet_free(&pkt);
-  }
-  if (lastKey < 0) return {0, 0};
   BareInput in(path);
   if (!in.dec) return {0, 0};
-  const auto t0 = std::chrono::steady_clock::now();
-  if (av_seek_frame(in.fmt, in.stream, lastKey, AVSEEK_FLAG_BACKWARD) < 0) return {0, 0};
-  in.dec->skip_frame = AVDISCARD_NONREF;
   AVPacket* pkt = av_packet_alloc();
+  // The last key frame, from the packets alone.
+  std::int64_t lastKey = -1;
+  while (av_read_frame(in.fmt, pkt) >= 0) {
+    if (pkt->stream_index == in.stream && (pkt->flags & AV_PKT_FLAG_KEY)) lastKey = pkt->pts;
+    av_packet_unref(pkt);
+  }
+  const auto t0 = std::chrono::steady_clock::now();
+  if (lastKey < 0 || av_seek_frame(in.fmt, in.stream, lastKey, AVSEEK_FLAG_BACKWARD) < 0) {
+    av_packet_free(&pkt);
+    return {0, 0};
+  }
+  in.dec->skip_frame = AVDISCARD_NONREF;
   AVFrame* frame = av_frame_alloc();
   int pictures = 0;
   const auto drain = [&] {
