@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "objects/matchsample.h"
+
 namespace match {
 namespace {
 
@@ -195,7 +197,8 @@ bool Aligner::Sample(const Patch& img, const Warp& w) {
   // Turned or scaled: along a row the sampled point moves by m per pixel, so the row's ends
   // bound it, and the position is carried along instead of computed anew.
   const double mr = w.m.real(), mi = w.m.imag();
-  const std::size_t plane = static_cast<std::size_t>(tw) * th;
+  startX_.resize(th);
+  startY_.resize(th);
   for (int y = 0; y < th; ++y) {
     const int x0 = spans_[y].first, x1 = spans_[y].second;
     if (x0 >= x1) continue;
@@ -205,20 +208,11 @@ bool Aligner::Sample(const Patch& img, const Warp& w) {
     if (std::min(X0, X1) < 0 || std::min(Y0, Y1) < 0 || std::max(X0, X1) >= img.width - 1 ||
         std::max(Y0, Y1) >= img.height - 1)
       return false;
-    for (int k = 0; k < img.planes; ++k) {
-      const float* src = img.Plane(k);
-      float* o = sample_.data() + k * plane + static_cast<std::size_t>(y) * tw;
-      float X = static_cast<float>(X0), Y = static_cast<float>(Y0);
-      const float dX = static_cast<float>(mr), dY = static_cast<float>(mi);
-      for (int x = x0; x < x1; ++x, X += dX, Y += dY) {
-        const int ix = static_cast<int>(X), iy = static_cast<int>(Y);
-        const float fx = X - ix, fy = Y - iy;
-        const float* r0 = src + static_cast<std::size_t>(iy) * img.width + ix;
-        const float* r1 = r0 + img.width;
-        o[x] = (1 - fy) * (r0[0] + fx * (r0[1] - r0[0])) + fy * (r1[0] + fx * (r1[1] - r1[0]));
-      }
-    }
+    startX_[y] = static_cast<float>(X0);
+    startY_[y] = static_cast<float>(Y0);
   }
+  SampleTurned(img, spans_, startX_.data(), startY_.data(), static_cast<float>(mr),
+               static_cast<float>(mi), tw, sample_.data());
   return true;
 }
 

@@ -74,12 +74,13 @@ class Aligner {
   Patch t_;
   Spans spans_;
   float px_, py_;
-  int params_;                // 2: moving only, 4: turning and scaling where shown
+  int params_;  // 2: moving only, 4: turning and scaling where shown
   bool used_[4] = {true, true, false, false};
   std::vector<float> sd_[4];  // steepest-descent images: d/dx, d/dy, scale, turn
   double h_[4][4] = {};
   double tMean_ = 0, tSd_ = 0;
   std::vector<float> sample_;
+  std::vector<float> startX_, startY_;  // where each row's samples begin
 };
 
 }  // namespace match

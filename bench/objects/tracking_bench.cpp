@@ -1,7 +1,9 @@
 // One matching step at the default template (8 %) and search limits (16 %) of 640 x 480 and
 // 1920 x 1080 frames, side by side with OpenCV's matchTemplate on the same template and search
 // area (when OpenCV is there), and a whole frame of ten tracked objects at 1080p. Every run
-// checks that ours finds the same whole-pixel match as OpenCV's exhaustive search.
+// checks that ours finds the same whole-pixel match as OpenCV's exhaustive search. Beside them
+// the alignment's sampling of a turned 1080p template, four rows side by side and a row at a
+// time, each run checking that the two give the same floats.
 
 #include <benchmark/benchmark.h>
 
@@ -11,7 +13,9 @@
 #include <vector>
 
 #include "bench_texture.h"
+#include "common/turned_sample.h"
 #include "objects/match.h"
+#include "objects/matchsample.h"
 
 #ifdef ZORVAT_HAVE_OPENCV
 #include <opencv2/core.hpp>
@@ -161,5 +165,36 @@ BENCHMARK_CAPTURE(BM_TenObjects1080p, ssd, match::Method::kSSD)->Unit(benchmark:
 BENCHMARK_CAPTURE(BM_TenObjects1080p, cross, match::Method::kCross)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TenObjects1080p, texture, match::Method::kTexture)
     ->Unit(benchmark::kMillisecond);
+
+// The anchor's alignment samples the search area under the template turned by 3 degrees, at
+// 1080p's default template, four rows side by side (side_by_side) or a row at a time.
+void BM_TurnedSample(benchmark::State& state, bool sideBySide) {
+  const Frames& f = FramesOf(1920);
+  const int tw = TemplateSide(f.width), th = TemplateSide(f.height);
+  match::Patch area;
+  area.width = tw + 180;
+  area.height = th + 110;
+  for (int y = 0; y < area.height; ++y)
+    for (int x = 0; x < area.width; ++x)
+      area.pixels.push_back(f.first[static_cast<std::size_t>(y + 300) * f.width + x + 300]);
+  const match::Spans spans(th, {0, tw});
+  const float dX = 0.9986295f, dY = 0.0523360f;  // cos and sin of 3 degrees
+  std::vector<float> startX(th), startY(th);
+  for (int y = 0; y < th; ++y) {
+    startX[y] = 90.25f - y * dY;
+    startY[y] = 50.75f + y * dX;
+  }
+  std::vector<float> want(static_cast<std::size_t>(tw) * th), out(want.size());
+  testing_support::SampleRowByRow(area, spans, startX.data(), startY.data(), dX, dY, tw,
+                                  want.data());
+  for (auto _ : state) {
+    (sideBySide ? match::SampleTurned : testing_support::SampleRowByRow)(
+        area, spans, startX.data(), startY.data(), dX, dY, tw, out.data());
+    benchmark::DoNotOptimize(out.data());
+  }
+  if (out != want) state.SkipWithError("the samples differ from a row taken alone");
+}
+BENCHMARK_CAPTURE(BM_TurnedSample, side_by_side, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TurnedSample, row_by_row, false)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

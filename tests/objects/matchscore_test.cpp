@@ -1,14 +1,18 @@
 // The block search around a candidate gives every position the score the row search gives it,
-// bit for bit: tracked points depend on each sum's order. The template's mask as row spans.
+// and the turned template's rows sampled side by side give the samples of a row taken alone, bit
+// for bit: tracked points depend on each sum's order. The template's mask as row spans.
 
 #include "objects/matchscore.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
+#include "common/turned_sample.h"
 #include "objects/matchalign.h"
+#include "objects/matchsample.h"
 
 namespace {
 
@@ -79,6 +83,34 @@ TEST(MatchScore, BlockOfPositionsScoresAsTheRowsDo) {
         }
     }
   }
+}
+
+TEST(MatchScore, TurnedRowsSampledSideBySideAsEachAlone) {
+  // Turned both ways, scaled down and up, and moving only; starts on and between pixels.
+  const float steps[][2] = {
+      {0.9986295f, 0.0523360f}, {1.0f, -0.0871557f}, {0.55f, 0.31f},
+      {1.93f, -0.41f},          {1.0f, 0.0f},        {0.7071068f, 0.7071068f}};
+  for (const Mask& mask : Masks())
+    for (int planes : {1, 3})
+      for (const auto& step : steps) {
+        SCOPED_TRACE(testing::Message() << mask.name << ", " << planes << " planes, step "
+                                        << step[0] << ", " << step[1]);
+        const match::Patch image = Noise(4 * mask.width + 40, 4 * mask.height + 40, planes, 11);
+        const match::Spans spans = match::SpansOf(mask.pixels, mask.width, mask.height);
+        std::vector<float> startX(spans.size()), startY(spans.size());
+        for (std::size_t y = 0; y < spans.size(); ++y) {
+          // A row's start as the alignment takes it: the point turned from the row's first pixel.
+          startX[y] = 20.37f + spans[y].first * step[0] - y * step[1] + (y % 2 ? 0 : 1);
+          startY[y] = 20.81f + spans[y].first * step[1] + y * step[0];
+        }
+        const std::size_t size = static_cast<std::size_t>(mask.width) * mask.height * planes;
+        std::vector<float> sampled(size, -7.0f), want(size, -7.0f);
+        match::SampleTurned(image, spans, startX.data(), startY.data(), step[0], step[1],
+                            mask.width, sampled.data());
+        testing_support::SampleRowByRow(image, spans, startX.data(), startY.data(), step[0],
+                                        step[1], mask.width, want.data());
+        ASSERT_EQ(std::memcmp(sampled.data(), want.data(), want.size() * sizeof(float)), 0);
+      }
 }
 
 }  // namespace
