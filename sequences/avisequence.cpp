@@ -452,20 +452,13 @@ AviFrameSequence::AheadFrame& AviFrameSequence::AheadFrameFor(int position) {
 void AviFrameSequence::StartReadAhead(int number) {
   const int position = AheadPosition(number);
   if (position < 0) return;
-  // Reads asked for before this one end first: they share the decoder.
-  std::vector<std::shared_future<void>> before;
-  for (const AheadFrame& frame : ahead_)
-    if (frame.Reading()) before.push_back(frame.read);
   AheadFrame& frame = AheadFrameFor(position);
-  // The job takes the size and the description as they are now: the sequence's own members stay
-  // the calling thread's while it runs.
-  frame.read = std::async(std::launch::async,
-                          [this, &frame, before = std::move(before), position,
-                           width = frameDib.Width(), height = frameDib.Height(), data = fsData] {
-                            for (const std::shared_future<void>& read : before) read.wait();
-                            DecodeAhead(frame, position, width, height, data);
-                          })
-                   .share();
+  // The reads share the decoder: the worker runs them one after the other, in the order asked
+  // for. The job takes the size and the description as they are now: the sequence's own members
+  // stay the calling thread's while it runs.
+  frame.read =
+      readAhead_.Post([this, &frame, position, width = frameDib.Width(), height = frameDib.Height(),
+                       data = fsData] { DecodeAhead(frame, position, width, height, data); });
 }
 
 void AviFrameSequence::FinishReadAhead() const {

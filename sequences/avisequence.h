@@ -16,6 +16,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/serialworker.h"
 #include "platform/video/video_file.h"
 #include "sequences/aviprops.h"
 #include "sequences/framesequence.h"
@@ -172,5 +173,7 @@ class AviFrameSequence : public FrameSequence {
   std::string scriptName_;
   std::unique_ptr<QTimer> countTimer_;
   int promisedFrames_ = 0;  // the sequence's frames as the packets promised them
-  int lastAhead_ = 0;  // the frame of ahead_ asked for last: reads run in the order asked for
+  int lastAhead_ = 0;       // the frame of ahead_ asked for last: reads run in the order asked for
+  // The reads ahead's thread. Last: it ends before the members its reads use.
+  SerialWorker readAhead_;
 };
