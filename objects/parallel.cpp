@@ -4,12 +4,22 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace {
+
+// How long the calling thread looks for the loop's last calls to end before it sleeps.
+constexpr std::chrono::milliseconds kLookForEnd{2};
+
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
 
 class Workers {
  public:
@@ -46,8 +56,13 @@ class Workers {
     wake_.notify_all();
     Pull(work, count);
     // Only threads that joined this loop are waited for; one that wakes later finds it over.
+    // The last calls usually end within a fraction of a millisecond: waiting for them without
+    // sleeping spares the wake-up, which on a busy or virtual machine takes as long.
+    const auto until = std::chrono::steady_clock::now() + kLookForEnd;
+    while (busy_.load(std::memory_order_acquire) != 0 && std::chrono::steady_clock::now() < until)
+      Pause();
     std::unique_lock lock(mutex_);
-    done_.wait(lock, [this] { return busy_ == 0; });
+    done_.wait(lock, [this] { return busy_.load(std::memory_order_acquire) == 0; });
     work_ = nullptr;
     count_ = 0;
   }
@@ -73,7 +88,7 @@ class Workers {
       lock.unlock();
       Pull(*work, count);
       lock.lock();
-      if (--busy_ == 0) done_.notify_all();
+      if (busy_.fetch_sub(1, std::memory_order_acq_rel) == 1) done_.notify_all();
     }
   }
 
@@ -84,7 +99,7 @@ class Workers {
   std::size_t count_ = 0;
   std::atomic<std::size_t> next_{0};
   unsigned generation_ = 0;
-  int busy_ = 0;
+  std::atomic<int> busy_{0};
   int joining_ = 0;  // threads that may still join the loop
   bool stop_ = false;
 };

@@ -26,6 +26,23 @@ TEST(ParallelFor, CallsEveryIndexOnceInLoopAfterLoop) {
   }
 }
 
+// The caller returns only once every call has ended: calls that end at once and calls that take
+// longer than the caller looks for them before it sleeps. What they wrote is seen afterwards.
+TEST(ParallelFor, ReturnsOnceTheLastCallHasEnded) {
+  for (const auto last : {std::chrono::microseconds(0), std::chrono::microseconds(300),
+                          std::chrono::microseconds(8000)}) {
+    for (int loop = 0; loop < 5; ++loop) {
+      std::vector<int> written(16, 0);
+      ParallelFor(written.size(), [&](std::size_t i) {
+        if (i == written.size() - 1) std::this_thread::sleep_for(last);
+        written[i] = static_cast<int>(i) + 1;
+      });
+      for (std::size_t i = 0; i < written.size(); ++i)
+        ASSERT_EQ(written[i], static_cast<int>(i) + 1) << "last call " << last.count() << " us";
+    }
+  }
+}
+
 // A loop given fewer threads runs every index once on no more threads than given, at no time on
 // more at once; loops without the limit use every thread again afterwards.
 TEST(ParallelFor, LimitedLoopRunsOnNoMoreThreadsThanGiven) {
