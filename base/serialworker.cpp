@@ -16,8 +16,9 @@ std::shared_future<void> SerialWorker::Post(std::function<void()> task) {
   std::shared_future<void> done = job.get_future().share();
   {
     std::lock_guard lock(mutex_);
-    tasks_.push_back(std::move(job));
+    // A thread that cannot be made throws before anything is queued.
     if (!thread_.joinable()) thread_ = std::thread([this] { Serve(); });
+    tasks_.push_back(std::move(job));
   }
   wake_.notify_one();
   return done;

@@ -20,7 +20,8 @@ class SerialWorker {
   SerialWorker& operator=(const SerialWorker&) = delete;
 
   // Runs task once every task posted before has ended; the future tells when it has ended, and
-  // hands on what it threw.
+  // hands on what it threw. Throws std::system_error, posting nothing, when the thread cannot be
+  // made.
   std::shared_future<void> Post(std::function<void()> task);
 
  private:

@@ -185,10 +185,9 @@ void BM_TurnedSample(benchmark::State& state, bool sideBySide) {
     startY[y] = 50.75f + y * dX;
   }
   std::vector<float> want(static_cast<std::size_t>(tw) * th), out(want.size());
-  testing_support::SampleRowByRow(area, spans, startX.data(), startY.data(), dX, dY, tw,
-                                  want.data());
+  testutil::SampleRowByRow(area, spans, startX.data(), startY.data(), dX, dY, tw, want.data());
   for (auto _ : state) {
-    (sideBySide ? match::SampleTurned : testing_support::SampleRowByRow)(
+    (sideBySide ? match::SampleTurned : testutil::SampleRowByRow)(
         area, spans, startX.data(), startY.data(), dX, dY, tw, out.data());
     benchmark::DoNotOptimize(out.data());
   }

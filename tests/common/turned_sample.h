@@ -9,7 +9,7 @@
 #include "objects/match.h"
 #include "objects/matchalign.h"
 
-namespace testing_support {
+namespace testutil {
 
 // Writes the spans' pixels of out (tw x spans.size() floats per plane).
 inline void SampleRowByRow(const match::Patch& img, const match::Spans& spans, const float* startX,
@@ -29,4 +29,4 @@ inline void SampleRowByRow(const match::Patch& img, const match::Spans& spans, c
     }
 }
 
-}  // namespace testing_support
+}  // namespace testutil

@@ -107,8 +107,8 @@ TEST(MatchScore, TurnedRowsSampledSideBySideAsEachAlone) {
         std::vector<float> sampled(size, -7.0f), want(size, -7.0f);
         match::SampleTurned(image, spans, startX.data(), startY.data(), step[0], step[1],
                             mask.width, sampled.data());
-        testing_support::SampleRowByRow(image, spans, startX.data(), startY.data(), step[0],
-                                        step[1], mask.width, want.data());
+        testutil::SampleRowByRow(image, spans, startX.data(), startY.data(), step[0], step[1],
+                                 mask.width, want.data());
         ASSERT_EQ(std::memcmp(sampled.data(), want.data(), want.size() * sizeof(float)), 0);
       }
 }
