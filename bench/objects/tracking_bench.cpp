@@ -3,19 +3,24 @@
 // area (when OpenCV is there), and a whole frame of ten tracked objects at 1080p. Every run
 // checks that ours finds the same whole-pixel match as OpenCV's exhaustive search. Beside them
 // the alignment's sampling of a turned 1080p template, four rows side by side and a row at a
-// time, each run checking that the two give the same floats.
+// time, each run checking that the two give the same floats; and a tracked object's search area
+// made grey from a 24-bit 1080p frame, the frame fresh from another processor or already in this
+// one's cache, each run checking the grey levels.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "bench_texture.h"
 #include "common/turned_sample.h"
 #include "objects/match.h"
 #include "objects/matchsample.h"
+#include "objects/workframe.h"
+#include "sequences/dib.h"
 
 #ifdef ZORVAT_HAVE_OPENCV
 #include <opencv2/core.hpp>
@@ -195,5 +200,49 @@ void BM_TurnedSample(benchmark::State& state, bool sideBySide) {
 }
 BENCHMARK_CAPTURE(BM_TurnedSample, side_by_side, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_TurnedSample, row_by_row, false)->Unit(benchmark::kMicrosecond);
+
+// A search area of 1080p's default template and search limits (340 x 200 pixels) made grey from
+// a 24-bit frame. Cold: another thread writes the frame anew right before (as the decoder's
+// conversion does), so its bytes lie in that thread's cache or in memory.
+void BM_WorkFrameArea(benchmark::State& state, bool cold) {
+  const Frames& f = FramesOf(1920);
+  CDIB frame;
+  frame.Create(f.width, f.height, 24);
+  // The frame's bytes: the texture's grey levels, each channel its own, changed by the salt.
+  std::vector<std::uint8_t> bytes(frame.ImageSize());
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<std::uint8_t>(f.first[(i / 3) % f.first.size()] + 37 * (i % 3));
+  const auto write = [&](unsigned salt) {
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+      frame.Bits()[i] = static_cast<std::uint8_t>(bytes[i] + salt);
+  };
+  write(0);
+  WorkFrame work;
+  if (!work.Allocate(f.width, f.height)) {
+    state.SkipWithError("no room for the work frame");
+    return;
+  }
+  constexpr int kX = 800, kY = 400, kW = 340, kH = 200;
+  unsigned salt = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (cold) std::thread(write, ++salt).join();
+    work.Attach(frame, 1, true, nullptr);
+    state.ResumeTiming();
+    work.Need(kX, kY, kW, kH);
+  }
+  const match::Image image = work.Image();
+  for (int y = kY; y < kY + kH; ++y)
+    for (int x = kX; x < kX + kW; ++x) {
+      const std::uint8_t* p = frame.Bits() + (f.height - 1 - y) * frame.RowBytes() + 3 * x;
+      if (image.planes[0][static_cast<std::size_t>(y) * f.width + x] !=
+          static_cast<std::uint8_t>(0.3 * p[2] + 0.59 * p[1] + 0.11 * p[0] + 0.4)) {
+        state.SkipWithError("a grey level differs from the frame's pixel");
+        return;
+      }
+    }
+}
+BENCHMARK_CAPTURE(BM_WorkFrameArea, cold, true)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK_CAPTURE(BM_WorkFrameArea, warm, false)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 }  // namespace
