@@ -14,6 +14,12 @@ namespace {
 
 // How long the calling thread looks for the loop's last calls to end before it sleeps.
 constexpr std::chrono::milliseconds kLookForEnd{2};
+// How long a thread looks for the next loop before it sleeps. A thread done early waits for the
+// loop's last calls, and the run's next step follows within a fraction of a millisecond: a
+// thread still awake starts at once, where waking a sleeping one takes a tenth of a millisecond
+// and more on a busy or virtual machine. Looking longer takes the processors from the decoder
+// reading the next frames.
+constexpr std::chrono::microseconds kLookForWork{500};
 
 inline void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -72,9 +78,19 @@ class Workers {
     for (std::size_t i; (i = next_.fetch_add(1)) < count;) work(i);
   }
 
+  // Returns once a loop after `seen` has begun or the look is over; a thread of the decoder's
+  // that waits for this processor runs first.
+  void LookForLoop(unsigned seen) const {
+    const auto until = std::chrono::steady_clock::now() + kLookForWork;
+    while (generation_.load(std::memory_order_acquire) == seen &&
+           std::chrono::steady_clock::now() < until)
+      sched_yield();
+  }
+
   void Serve() {
     unsigned seen = 0;
     for (;;) {
+      LookForLoop(seen);
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
       if (stop_) return;
@@ -98,7 +114,7 @@ class Workers {
   const std::function<void(std::size_t)>* work_ = nullptr;
   std::size_t count_ = 0;
   std::atomic<std::size_t> next_{0};
-  unsigned generation_ = 0;
+  std::atomic<unsigned> generation_{0};
   std::atomic<int> busy_{0};
   int joining_ = 0;  // threads that may still join the loop
   bool stop_ = false;

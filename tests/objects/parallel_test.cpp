@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -92,6 +93,24 @@ TEST(ParallelFor, LimitedLoopRunsOnNoMoreThreadsThanGiven) {
       });
     EXPECT_GT(static_cast<int>(seen.size()), 2);
   }
+}
+
+// Between loops the threads look for the next one for a moment, then sleep: idle, the pool uses
+// no processor time.
+TEST(ParallelFor, ThreadsSleepOnceNoLoopFollows) {
+  const auto processSeconds = [] {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+  };
+  std::vector<std::atomic<int>> calls(64);
+  ParallelFor(calls.size(), [&](std::size_t i) { calls[i].fetch_add(1); });
+  // Well beyond the threads' look.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const double before = processSeconds();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_LT(processSeconds() - before, 0.02) << ParallelThreads() << " threads";
+  for (const std::atomic<int>& c : calls) ASSERT_EQ(c.load(), 1);
 }
 
 }  // namespace
