@@ -31,7 +31,6 @@
 #include <random>
 #include <string>
 #include <thread>
-#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -597,13 +596,19 @@ double BareFirstPicture(const std::string& path) {
   return seconds;
 }
 
+// FFmpeg's way to the end of the last group: its seconds and the pictures it decoded.
+struct BareLastGroup {
+  double seconds = 0;
+  int pictures = 0;
+};
+
 // FFmpeg's own quickest way to the last group's end once the file is open, as a floor for the
 // reader's jump there: seeking to the last key frame and decoding to the end on the library's
 // threads, non-reference pictures left out (the reader must still decode the last frame itself
-// when it is one). Returns the seconds and the pictures decoded (0 on failure).
-std::pair<double, int> BareLastGroupOf(const std::string& path) {
+// when it is one). Zeros on failure.
+BareLastGroup BareLastGroupOf(const std::string& path) {
   BareInput in(path);
-  if (!in.dec) return {0, 0};
+  if (!in.dec) return {};
   AVPacket* pkt = av_packet_alloc();
   // The last key frame, from the packets alone.
   std::int64_t lastKey = -1;
@@ -614,7 +619,7 @@ std::pair<double, int> BareLastGroupOf(const std::string& path) {
   const auto t0 = std::chrono::steady_clock::now();
   if (lastKey < 0 || av_seek_frame(in.fmt, in.stream, lastKey, AVSEEK_FLAG_BACKWARD) < 0) {
     av_packet_free(&pkt);
-    return {0, 0};
+    return {};
   }
   in.dec->skip_frame = AVDISCARD_NONREF;
   AVFrame* frame = av_frame_alloc();
@@ -720,12 +725,6 @@ bool InChild(Result& result, Measure measure) {
   return got == sizeof(Result) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// FFmpeg's way to the end of the last group, made in a child.
-struct BareLastGroup {
-  double seconds = 0;
-  int pictures = 0;
-};
-
 // The bare loop's hashes of every frame, and FFmpeg's first picture, each made in a child.
 struct BareLongGroup {
   int frames = 0;
@@ -768,9 +767,7 @@ void BM_LongGroup(benchmark::State& state) {
       return state.SkipWithError("FFmpeg showed no first picture");
     bare = std::min(bare, first.firstPicture);
     BareLastGroup lastGroup;
-    if (!InChild(
-            lastGroup,
-            [&](BareLastGroup& b) { std::tie(b.seconds, b.pictures) = BareLastGroupOf(path); }) ||
+    if (!InChild(lastGroup, [&](BareLastGroup& b) { b = BareLastGroupOf(path); }) ||
         lastGroup.pictures < kGroup / 4)
       return state.SkipWithError("FFmpeg did not decode the last group's reference pictures");
     bareLastGroup = std::min(bareLastGroup, lastGroup.seconds);
