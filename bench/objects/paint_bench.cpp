@@ -1,9 +1,10 @@
 // The image view with a 3840 x 2160 colour picture: its paint fitted into a 1600 x 900 window and
 // at zoom 1 and 2, beside the upright copy the view used to make of the picture for every paint;
-// and playing a 4K H.264 clip through the view (each frame read, shown and painted at the
-// screen's pace) beside reading it alone (x_reader), with the longest step of play after the
-// first: a menu opened while the clip plays waits for at most one step. Every benchmark checks what
-// was painted or shown.
+// playing a 4K H.264 clip through the view (each frame read, shown and painted at the screen's
+// pace) beside reading it alone (x_reader), with the longest step of play after the first: a menu
+// opened while the clip plays waits for at most one step; and tracking ten objects on a 1080p clip
+// with the view open, beside the same run without it. Every benchmark checks what was painted or
+// shown.
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +23,7 @@
 
 #include "base/defaults.h"
 #include "common/test_document.h"
+#include "objects/tracking.h"
 #include "objects/ui/bildview.h"
 #include "objects/viewmsgs.h"
 #include "platform/message_service.h"
@@ -30,6 +32,7 @@
 #include "sequences/playstep.h"
 #include "sequences/ui/dibpaint.h"
 #include "still_picture.h"
+#include "tracking_clip.h"
 
 namespace {
 
@@ -182,8 +185,8 @@ void BM_Play4K(benchmark::State& state) {
         video->ReadFrame(f, true);
         // The first read seeks back to the start.
         if (f > 1)
-          readerLongest = std::max(
-              readerLongest, std::chrono::duration<double>(Clock::now() - read).count());
+          readerLongest =
+              std::max(readerLongest, std::chrono::duration<double>(Clock::now() - read).count());
       }
       readSeconds += std::chrono::duration<double>(Clock::now() - readStart).count();
       doc.currentFrame = 0;
@@ -223,6 +226,87 @@ void BM_Play4K(benchmark::State& state) {
   }
   g_Defaults = nullptr;
 }
+
+// Tracking in the window: the driver's run over the 1080p clip with the sequence's view open
+// (fitted into the window, following the frames at the screen's pace, events handled at every
+// poll as the abort button does), against the same run without a view, the two alternated.
+// Each run checks the last frame's points, and the view must show the last frame.
+class PollingHost : public TrackingHost {
+ public:
+  explicit PollingHost(BildView* view) : view_(view) {}
+  bool PollAbort() override {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return false;
+  }
+  Frame* DisplayFrame(FrameSequence&) override { return view_ ? &view_->DisplayFrame() : nullptr; }
+
+ private:
+  BildView* view_;
+};
+
+void BM_TrackTenObjects1080pInView(benchmark::State& state) {
+  if (bench::TrackingClip().empty()) {
+    state.SkipWithError("ffmpeg with libx264 is needed to make the clip");
+    return;
+  }
+  bench::TrackingClipDocument setup;
+  if (!setup.opened) {
+    state.SkipWithError("the clip does not open");
+    return;
+  }
+  BildView view(*setup.video, nullptr);
+  view.resize(kWindowWidth, kWindowHeight);
+  view.show();
+  QCoreApplication::processEvents();
+  // One timed run, with or without the view; false after the error is set.
+  const auto run = [&](bool shown, double& seconds) {
+    // A hidden view paints nothing, so it reads no frame of its own during the run.
+    view.setVisible(shown);
+    QCoreApplication::processEvents();
+    setup.video->view = shown ? &view : nullptr;
+    setup.Reset(algorithm::kTextureTracking);
+    if (shown) view.ShowFrame(1);
+    PollingHost host(shown ? &view : nullptr);
+    const auto start = Clock::now();
+    const int reached = CmTracking(setup.doc, track::kToEnd, host);
+    seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    if (reached != bench::kClipFrames || !setup.messages.shown.empty() ||
+        setup.LastFrameError() > bench::kClipTolerance) {
+      state.SkipWithError("the objects were not tracked to the end within the tolerance");
+      return false;
+    }
+    if (shown) {
+      QCoreApplication::processEvents();
+      const CDIB& image = view.DisplayFrame().Image();
+      const CDIB* decoded = setup.video->ReadFrame(bench::kClipFrames, true);
+      if (!decoded ||
+          !std::equal(image.Bits(), image.Bits() + image.ImageSize(), decoded->Bits())) {
+        state.SkipWithError("the view does not show the last frame");
+        return false;
+      }
+    }
+    return true;
+  };
+  double inView = 0, alone = 0;
+  for (auto _ : state) {
+    if (!run(true, inView)) break;
+    state.PauseTiming();
+    const bool ok = run(false, alone);
+    state.ResumeTiming();
+    if (!ok) break;
+  }
+  setup.video->view = nullptr;
+  const double steps = static_cast<double>(state.iterations()) * (bench::kClipFrames - 1);
+  state.counters["fps"] = steps / inView;
+  state.counters["fps_without_view"] = steps / alone;
+  state.counters["x_without_view"] = alone / inView;
+}
+BENCHMARK(BM_TrackTenObjects1080pInView)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
+
 BENCHMARK(BM_Play4K)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace

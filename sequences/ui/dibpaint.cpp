@@ -4,8 +4,11 @@
 #include <QGuiApplication>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QRegion>
 
 #include <chrono>
+#include <cmath>
+#include <optional>
 #include <thread>
 
 #include "sequences/dib.h"
@@ -32,10 +35,11 @@ void PaintTurned(QPainter& painter, const QImage& rows, const QRect& destination
   painter.restore();
 }
 
-// Scaled: each run of destination rows that shows one source row is that row stretched over
-// them, so the rows are taken upright without turning the picture.
-void PaintScaled(QPainter& painter, const QImage& rows, const QRect& destination,
-                 const QRect& source) {
+// Scaled, one drawing call per run of destination rows that shows one source row: that row
+// stretched over them, so the rows are taken upright without turning the picture. Any painter
+// takes this way; on the screen the composed way below paints the same pixels sooner.
+void PaintRowRuns(QPainter& painter, const QImage& rows, const QRect& destination,
+                  const QRect& source) {
   const std::vector<int> shown = RowsShown(source.height(), destination.height(), rows.format());
   const int bottom = rows.height() - 1 - source.top();  // stored row of the source's top row
   for (int y = 0; y < destination.height();) {
@@ -45,6 +49,119 @@ void PaintScaled(QPainter& painter, const QImage& rows, const QRect& destination
                       rows, QRect(source.left(), bottom - shown[y], source.width(), 1));
     y += run;
   }
+}
+
+// A painter whose drawings land on its device shifted by whole pixels only: what it draws
+// unscaled is copied pixel for pixel.
+bool ShiftsByWholePixels(const QPainter& painter) {
+  const QTransform& t = painter.transform();
+  return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
+         t.dy() == std::floor(t.dy());
+}
+
+// The part of the painter's device it paints into (its own clip and the region the window
+// system asked for included), in device pixels; none when that part is not one rectangle.
+std::optional<QRect> PaintArea(QPainter& painter) {
+  const QPaintDevice* device = painter.device();
+  if (!device) return std::nullopt;
+  QRegion area(0, 0, device->width(), device->height());
+  if (const QPaintEngine* engine = painter.paintEngine(); engine && !engine->systemClip().isEmpty())
+    area &= engine->systemClip();
+  if (painter.hasClipping()) area &= painter.transform().map(painter.clipRegion());
+  if (area.rectCount() > 1) return std::nullopt;
+  return area.boundingRect();
+}
+
+// The source column (of the stored rows) that the painter's nearest-pixel scaling shows in
+// each device column of `area` when it draws a row of the source rectangle into the
+// destination: a probe row of the picture's format whose pixels name their column, drawn as a
+// row of the picture is, at the same place and clipped alike (each column's sample depends on
+// where the painter starts the row).
+std::vector<int> ColumnsShown(const QPainter& painter, QImage::Format format,
+                              const QRect& destination, const QRect& source, const QRect& area) {
+  const int first = area.left(), last = area.right();
+  const int width = source.left() + source.width();
+  const bool indexed = format == QImage::Format_Indexed8;
+  // Indexed pixels name a column in two rows: its low byte in the first, its high byte below.
+  QImage probe(width, indexed ? 2 : 1, format);
+  if (indexed) {
+    QList<QRgb> grey;
+    for (int i = 0; i < 256; ++i) grey.append(qRgb(i, i, i));
+    probe.setColorTable(grey);
+    for (int x = 0; x < width; ++x) {
+      probe.scanLine(0)[x] = static_cast<uchar>(x & 0xff);
+      probe.scanLine(1)[x] = static_cast<uchar>((x >> 8) & 0xff);
+    }
+  } else {
+    uchar* p = probe.scanLine(0);
+    for (int x = 0; x < width; ++x) {  // blue, green, red
+      p[3 * x] = static_cast<uchar>((x >> 16) & 0xff);
+      p[3 * x + 1] = static_cast<uchar>((x >> 8) & 0xff);
+      p[3 * x + 2] = static_cast<uchar>(x & 0xff);
+    }
+  }
+  QImage target(last + 1, probe.height(), QImage::Format_RGB32);
+  target.fill(0);
+  {
+    QPainter p(&target);
+    p.setRenderHints(painter.renderHints());
+    p.setTransform(painter.transform());
+    // Drawn into the device's first rows: a row's columns do not depend on its height or place.
+    const int top = static_cast<int>(-painter.transform().dy());
+    p.setClipRect(QRect(first - static_cast<int>(painter.transform().dx()), top, area.width(),
+                        probe.height()));
+    p.drawImage(QRect(destination.left(), top, destination.width(), probe.height()), probe,
+                QRect(source.left(), 0, source.width(), probe.height()));
+  }
+  std::vector<int> columns(static_cast<std::size_t>(last - first + 1));
+  for (int x = first; x <= last; ++x) {
+    const QRgb a = target.pixel(x, 0);
+    columns[x - first] = indexed ? qRed(a) | qRed(target.pixel(x, 1)) << 8
+                                 : qRed(a) | qGreen(a) << 8 | qBlue(a) << 16;
+  }
+  return columns;
+}
+
+// The same pixels as PaintRowRuns, on a raster device through a painter that shifts by whole
+// pixels: every device row is composed from the picture with the painter's own choice of rows
+// and columns, and bands of rows are copied onto the device unscaled. A drawing call per row of
+// a large picture costs more than the pixels.
+bool PaintComposed(QPainter& painter, const QImage& rows, const QRect& destination,
+                   const QRect& source) {
+  const bool indexed = rows.format() == QImage::Format_Indexed8;
+  // An index beyond a short colour table is left to the painter's own way.
+  if (!ShiftsByWholePixels(painter) || (!indexed && rows.format() != QImage::Format_BGR888) ||
+      (indexed && rows.colorTable().size() < 256))
+    return false;
+  const std::optional<QRect> paintArea = PaintArea(painter);
+  if (!paintArea) return false;
+  const int dx = static_cast<int>(painter.transform().dx());
+  const int dy = static_cast<int>(painter.transform().dy());
+  const QRect area = destination.translated(dx, dy) & *paintArea;
+  if (area.isEmpty()) return true;
+  const std::vector<int> shown = RowsShown(source.height(), destination.height(), rows.format());
+  const std::vector<int> columns = ColumnsShown(painter, rows.format(), destination, source, area);
+  const QList<QRgb> table = indexed ? rows.colorTable() : QList<QRgb>();
+  const int bottom = rows.height() - 1 - source.top();  // stored row of the source's top row
+  constexpr int kBandRows = 64;
+  QImage band(area.width(), std::min(kBandRows, area.height()), QImage::Format_RGB32);
+  for (int top = area.top(); top <= area.bottom(); top += band.height()) {
+    const int count = std::min(band.height(), area.bottom() + 1 - top);
+    for (int r = 0; r < count; ++r) {
+      const uchar* in = rows.constScanLine(bottom - shown[top + r - dy - destination.top()]);
+      QRgb* out = reinterpret_cast<QRgb*>(band.scanLine(r));
+      if (indexed) {
+        for (std::size_t x = 0; x < columns.size(); ++x) out[x] = table[in[columns[x]]];
+      } else {
+        for (std::size_t x = 0; x < columns.size(); ++x) {
+          const uchar* p = in + 3 * static_cast<std::size_t>(columns[x]);
+          out[x] = qRgb(p[2], p[1], p[0]);
+        }
+      }
+    }
+    painter.drawImage(QPoint(area.left() - dx, top - dy), band, QRect(0, 0, area.width(), count));
+  }
+  return true;
 }
 
 }  // namespace
@@ -121,7 +238,8 @@ bool PaintDib(QPainter& painter, CDIB& dib, const QRect& destination, const QRec
   // printer or a file takes the picture once, whole.
   const QPaintEngine* engine = painter.paintEngine();
   if (scaled && engine && engine->type() == QPaintEngine::Raster) {
-    PaintScaled(painter, rows, destination, source);
+    if (!PaintComposed(painter, rows, destination, source))
+      PaintRowRuns(painter, rows, destination, source);
   } else {
     PaintTurned(painter, rows, scaled ? destination : QRect(destination.topLeft(), source.size()),
                 stored, scaled);

@@ -6,10 +6,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QRegion>
+
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QWidget>
+#include <functional>
 
 #include <vector>
 
@@ -124,7 +127,8 @@ TEST(DibPaint, ImagesAreUprightInEveryDepth) {
 
 // Painting draws the bitmap's own rows: the image it paints wraps the bits, and every pixel it
 // paints is the one the upright copy painted, unscaled, at the view's zoom steps, fitted to odd
-// sizes and partly outside the target, on the target formats a window's backing store has.
+// sizes and partly outside the target, on the target formats a window's backing store has, and
+// through painters that are shifted or clipped (a clip of two rectangles too).
 TEST(DibPaint, PaintsTheUprightCopysPixelsWithoutCopying) {
   for (int bits : {24, 8}) {
     CDIB dib;
@@ -148,25 +152,37 @@ TEST(DibPaint, PaintsTheUprightCopysPixelsWithoutCopying) {
         {{0, 0, 57, 33}, {0, 0, 97, 61}},     {{0, 0, 200, 150}, {0, 0, 97, 61}},  // fitted, larger
         {{0, 0, 49, 31}, {0, 0, 97, 61}},                                          // zoom 0.5
     };
+    const QRegion twoRects = QRegion(5, 4, 30, 50) + QRegion(60, 20, 40, 30);
+    const std::function<void(QPainter&)> setups[] = {
+        [](QPainter&) {},
+        [](QPainter& p) { p.translate(7, 5); },
+        [](QPainter& p) { p.setClipRect(QRect(13, 9, 71, 52)); },
+        [&](QPainter& p) { p.setClipRegion(twoRects); },
+    };
     for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
       for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << bits << " bits, " << c.destination.width() << " x "
-                                        << c.destination.height() << " format " << format);
-        QImage before(120, 90, format), after(120, 90, format);
-        before.fill(Qt::white);
-        after.fill(Qt::white);
-        {
-          QPainter painter(&before);
-          if (c.destination.size() == c.source.size())
-            painter.drawImage(c.destination.topLeft(), upright, c.source);
-          else
-            painter.drawImage(c.destination, upright, c.source);
+        for (std::size_t s = 0; s < std::size(setups); ++s) {
+          SCOPED_TRACE(testing::Message()
+                       << bits << " bits, " << c.destination.width() << " x "
+                       << c.destination.height() << " format " << format << " painter " << s);
+          QImage before(120, 90, format), after(120, 90, format);
+          before.fill(Qt::white);
+          after.fill(Qt::white);
+          {
+            QPainter painter(&before);
+            setups[s](painter);
+            if (c.destination.size() == c.source.size())
+              painter.drawImage(c.destination.topLeft(), upright, c.source);
+            else
+              painter.drawImage(c.destination, upright, c.source);
+          }
+          {
+            QPainter painter(&after);
+            setups[s](painter);
+            EXPECT_TRUE(PaintDib(painter, dib, c.destination, c.source, true));
+          }
+          EXPECT_TRUE(before == after);
         }
-        {
-          QPainter painter(&after);
-          EXPECT_TRUE(PaintDib(painter, dib, c.destination, c.source, true));
-        }
-        EXPECT_TRUE(before == after);
       }
     }
   }
