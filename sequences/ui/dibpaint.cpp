@@ -51,23 +51,39 @@ void PaintRowRuns(QPainter& painter, const QImage& rows, const QRect& destinatio
   }
 }
 
-// A painter whose drawings land on its device shifted by whole pixels only: what it draws
-// unscaled is copied pixel for pixel.
-bool ShiftsByWholePixels(const QPainter& painter) {
-  const QTransform& t = painter.transform();
-  return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
-         t.dy() == std::floor(t.dy());
+// Where a painter's drawings land on its device when it only shifts them, by whole pixels: the
+// shift from its own coordinates (its transformation and any redirection of a window into the
+// window system's buffer), and the device's own rectangle there. None for a painter that scales
+// (a screen with more than one device pixel per pixel, say) or draws between pixels.
+struct Placement {
+  int dx = 0, dy = 0;
+  QRect device;
+};
+
+std::optional<Placement> PlacementOf(const QPainter& painter) {
+  const QPaintDevice* device = painter.device();
+  const QTransform& t = painter.deviceTransform();
+  const QTransform& world = painter.transform();
+  const auto whole = [](double v) { return v == std::floor(v); };
+  if (!device || t.type() > QTransform::TxTranslate || world.type() > QTransform::TxTranslate ||
+      !whole(t.dx()) || !whole(t.dy()) || !whole(world.dx()) || !whole(world.dy()))
+    return std::nullopt;
+  Placement p;
+  p.dx = static_cast<int>(t.dx());
+  p.dy = static_cast<int>(t.dy());
+  // A window painted into the window system's buffer sits there shifted by the redirection.
+  p.device = QRect(p.dx - static_cast<int>(world.dx()), p.dy - static_cast<int>(world.dy()),
+                   device->width(), device->height());
+  return p;
 }
 
-// The part of the painter's device it paints into (its own clip and the region the window
-// system asked for included), in device pixels; none when that part is not one rectangle.
-std::optional<QRect> PaintArea(QPainter& painter) {
-  const QPaintDevice* device = painter.device();
-  if (!device) return std::nullopt;
-  QRegion area(0, 0, device->width(), device->height());
+// The part of the device the painter paints into (its own clip and the region the window system
+// asked for included), in device pixels; none when that part is not one rectangle.
+std::optional<QRect> PaintArea(QPainter& painter, const Placement& placement) {
+  QRegion area(placement.device);
   if (const QPaintEngine* engine = painter.paintEngine(); engine && !engine->systemClip().isEmpty())
     area &= engine->systemClip();
-  if (painter.hasClipping()) area &= painter.transform().map(painter.clipRegion());
+  if (painter.hasClipping()) area &= painter.deviceTransform().map(painter.clipRegion());
   if (area.rectCount() > 1) return std::nullopt;
   return area.boundingRect();
 }
@@ -77,8 +93,9 @@ std::optional<QRect> PaintArea(QPainter& painter) {
 // destination: a probe row of the picture's format whose pixels name their column, drawn as a
 // row of the picture is, at the same place and clipped alike (each column's sample depends on
 // where the painter starts the row).
-std::vector<int> ColumnsShown(const QPainter& painter, QImage::Format format,
-                              const QRect& destination, const QRect& source, const QRect& area) {
+std::vector<int> ColumnsShown(const QPainter& painter, const Placement& placement,
+                              QImage::Format format, const QRect& destination, const QRect& source,
+                              const QRect& area) {
   const int first = area.left(), last = area.right();
   const int width = source.left() + source.width();
   const bool indexed = format == QImage::Format_Indexed8;
@@ -105,11 +122,10 @@ std::vector<int> ColumnsShown(const QPainter& painter, QImage::Format format,
   {
     QPainter p(&target);
     p.setRenderHints(painter.renderHints());
-    p.setTransform(painter.transform());
+    p.setTransform(painter.deviceTransform());
     // Drawn into the device's first rows: a row's columns do not depend on its height or place.
-    const int top = static_cast<int>(-painter.transform().dy());
-    p.setClipRect(QRect(first - static_cast<int>(painter.transform().dx()), top, area.width(),
-                        probe.height()));
+    const int top = -placement.dy;
+    p.setClipRect(QRect(first - placement.dx, top, area.width(), probe.height()));
     p.drawImage(QRect(destination.left(), top, destination.width(), probe.height()), probe,
                 QRect(source.left(), 0, source.width(), probe.height()));
   }
@@ -130,17 +146,19 @@ bool PaintComposed(QPainter& painter, const QImage& rows, const QRect& destinati
                    const QRect& source) {
   const bool indexed = rows.format() == QImage::Format_Indexed8;
   // An index beyond a short colour table is left to the painter's own way.
-  if (!ShiftsByWholePixels(painter) || (!indexed && rows.format() != QImage::Format_BGR888) ||
+  if ((!indexed && rows.format() != QImage::Format_BGR888) ||
       (indexed && rows.colorTable().size() < 256))
     return false;
-  const std::optional<QRect> paintArea = PaintArea(painter);
+  const std::optional<Placement> placement = PlacementOf(painter);
+  if (!placement) return false;
+  const std::optional<QRect> paintArea = PaintArea(painter, *placement);
   if (!paintArea) return false;
-  const int dx = static_cast<int>(painter.transform().dx());
-  const int dy = static_cast<int>(painter.transform().dy());
+  const int dx = placement->dx, dy = placement->dy;
   const QRect area = destination.translated(dx, dy) & *paintArea;
   if (area.isEmpty()) return true;
   const std::vector<int> shown = RowsShown(source.height(), destination.height(), rows.format());
-  const std::vector<int> columns = ColumnsShown(painter, rows.format(), destination, source, area);
+  const std::vector<int> columns =
+      ColumnsShown(painter, *placement, rows.format(), destination, source, area);
   const QList<QRgb> table = indexed ? rows.colorTable() : QList<QRgb>();
   const int bottom = rows.height() - 1 - source.top();  // stored row of the source's top row
   constexpr int kBandRows = 64;

@@ -1,6 +1,7 @@
 // The image view's picture, pixel for pixel, at zoom 1 and 2 (scrolled) and fitted to the window,
 // for a colour and a grey frame, against the pictures the view painted before its painting
-// stopped copying the frame (tests/objects/data/view_*.png).
+// stopped copying the frame (tests/objects/data/view_*.png): the view alone, and the view placed
+// inside a window, which paints it shifted into the window's own picture.
 //
 // Setting ZORVAT_WRITE_VIEW_PICTURES to a folder writes the pictures there instead of comparing.
 
@@ -9,12 +10,15 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QScrollBar>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/defaults.h"
@@ -59,8 +63,17 @@ const Shot kShots[] = {
     {"zoom2", false, 1, 37, 21},
 };
 
-QImage Grab(BildView& view) {
-  return view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+std::vector<std::pair<Shot, bool>> ShotsAloneAndInWindow() {
+  std::vector<std::pair<Shot, bool>> all;
+  for (bool inWindow : {false, true})
+    for (const Shot& shot : kShots) all.push_back({shot, inWindow});
+  return all;
+}
+
+QImage Grab(BildView& view, QWidget* window) {
+  if (!window) return view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRect viewport(view.viewport()->mapTo(window, QPoint(0, 0)), view.viewport()->size());
+  return window->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(viewport);
 }
 
 TEST(ViewPaint, ThePictureIsThePixelsPaintedBefore) {
@@ -75,15 +88,22 @@ TEST(ViewPaint, ThePictureIsThePixelsPaintedBefore) {
     TestDocument doc{FileName(dir.File("project.rsc"))};
     auto* picture = HashedPicture(dir.File(colour ? "colour.avi" : "grey.avi"), colour);
     doc.AddFrameSequence(picture);
-    for (const Shot& shot : kShots) {
+    for (const auto& [shot, inWindow] : ShotsAloneAndInWindow()) {
       const std::string name = std::string("view_") + shot.name + (colour ? "_colour" : "_grey");
-      SCOPED_TRACE(name);
-      BildView view(*picture, nullptr);
+      SCOPED_TRACE(name + (inWindow ? " in a window" : ""));
+      std::unique_ptr<QWidget> window = inWindow ? std::make_unique<QWidget>() : nullptr;
+      BildView view(*picture, window.get());
       // The focus frame would come and go with the window manager's activation.
       view.setFocusPolicy(Qt::NoFocus);
       view.resize(260, 190);
-      view.show();
-      ASSERT_TRUE(waits::WindowExposed(&view));
+      if (window) {
+        window->resize(300, 230);
+        view.move(13, 7);
+        window->show();
+      } else {
+        view.show();
+      }
+      ASSERT_TRUE(waits::WindowExposed(window ? window.get() : &view));
       ASSERT_TRUE(view.ShowFrame(1));
       if (!shot.fit) {
         view.DispatchCommand(view::kToggleFit);
@@ -93,8 +113,10 @@ TEST(ViewPaint, ThePictureIsThePixelsPaintedBefore) {
         ASSERT_EQ(view.ScrollX(), shot.scrollX);
         ASSERT_EQ(view.ScrollY(), shot.scrollY);
       }
-      const QImage painted = Grab(view);
-      painted.save(shots + "/" + QString::fromStdString(name) + ".png");
+      const QImage painted = Grab(view, window.get());
+      painted.save(shots + "/" + QString::fromStdString(name) + (inWindow ? "_in_window" : "") +
+                   ".png");
+      if (write && inWindow) continue;
       if (write) {
         ASSERT_TRUE(painted.save(QString(write) + "/" + QString::fromStdString(name) + ".png"));
         continue;
