@@ -190,7 +190,7 @@ bool ReadAheadOfStep(FrameSequence& video, int n, int step, int end) {
   bool reading = false;
   for (const int frame : {n + 2 * step, n + 3 * step}) {
     if (!taken(frame) || frame < 1) break;
-    video.StartReadAhead(frame);
+    video.StartReadAhead(frame, FrameSequence::AheadPixels::kWhereRead);
     reading = true;
   }
   return reading;

@@ -90,6 +90,9 @@ void WorkFrame::Need(int x0, int y0, int width, int height) const {
         each(tx, ty, made_[static_cast<std::size_t>(ty) * tilesX_ + tx]);
   };
   bool othersMaking = false;
+  // The bitmap's rows are asked for once for the whole rectangle: a picture whose rows are made
+  // where they are read then makes them together.
+  const std::uint8_t* bits = nullptr;
   visit([&](int tx, int ty, std::atomic<std::uint8_t>& state) {
     std::uint8_t expected = kMissing;
     if (state.load(std::memory_order_acquire) == kMade) return;
@@ -99,7 +102,8 @@ void WorkFrame::Need(int x0, int y0, int width, int height) const {
     }
     // Every pixel a step reads is made while the bitmap still holds the frame.
     if (!bitmap_) std::abort();
-    MakeTile(tx, ty);
+    if (!bits) bits = bitmap_->BitsOf(x0, y0, width, height);
+    MakeTile(tx, ty, bits);
     state.store(kMade, std::memory_order_release);
   });
   if (!othersMaking) return;
@@ -108,12 +112,11 @@ void WorkFrame::Need(int x0, int y0, int width, int height) const {
   });
 }
 
-void WorkFrame::MakeTile(int tx, int ty) const {
+void WorkFrame::MakeTile(int tx, int ty, const std::uint8_t* bits) const {
   const int x0 = tx * kTileWidth, x1 = std::min(width_, x0 + kTileWidth);
   const int y0 = ty * kTileHeight, y1 = std::min(height_, y0 + kTileHeight);
   const std::size_t plane = static_cast<std::size_t>(width_) * height_;
   const std::size_t rowBytes = bitmap_->RowBytes();
-  const std::uint8_t* bits = bitmap_->Bits();
   const auto& weighted = Weighted();
   std::uint8_t* out = pixels_.get();
   // Kept in locals: the byte stores below could otherwise change them for the compiler, which

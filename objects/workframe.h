@@ -45,7 +45,8 @@ class WorkFrame final : public match::PixelSource {
   static constexpr int kTileWidth = 32;
   static constexpr int kTileHeight = 8;
   static constexpr std::uint8_t kMissing = 0, kMaking = 1, kMade = 2;
-  void MakeTile(int tx, int ty) const;
+  // Makes a tile from the bitmap's rows, `bits`, whose pixels of the tile are made.
+  void MakeTile(int tx, int ty, const std::uint8_t* bits) const;
 
   std::unique_ptr<std::uint8_t[]> pixels_;
   std::size_t capacity_ = 0;

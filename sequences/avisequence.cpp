@@ -392,21 +392,26 @@ const AviFrameSequence::AheadFrame* AviFrameSequence::AheadFor(int number) const
 }
 
 void AviFrameSequence::DecodeAhead(AheadFrame& frame, int position, int width, int height,
-                                   const FS_Data& data) {
+                                   const FS_Data& data, AheadPixels pixels) {
   bool decoded = false;
   try {
     CDIB& picture = frame.picture;
     if (picture.Width() != width || picture.Height() != height || picture.BitCount() != 24)
       picture.Create(width, height, 24);
     DecodeStraightInto(picture);
+    picture_.mayDefer = pixels == AheadPixels::kWhereRead;
     // A picture of another size is left to the read on the program's thread, which reports it.
     decoded = video_.ReadFrame(position, picture_) && picture_.bitCount > 8 &&
               picture_.width == width && picture_.height == height;
     if (decoded && !picture_.direct) SetupDIB(data, SourceOf(picture_), picture);
+    if (decoded && picture_.direct && picture_.pending)
+      picture.SetPendingRows(std::move(picture_.pending));
   } catch (const std::bad_alloc&) {
     decoded = false;
   }
   picture_.directBits = nullptr;
+  picture_.mayDefer = false;
+  picture_.pending.reset();
   // A frame that does not decode here is decoded again when it is read, and reported then.
   frame.decoded = decoded;
 }
@@ -449,16 +454,16 @@ AviFrameSequence::AheadFrame& AviFrameSequence::AheadFrameFor(int position) {
   return *chosen;
 }
 
-void AviFrameSequence::StartReadAhead(int number) {
+void AviFrameSequence::StartReadAhead(int number, AheadPixels pixels) {
   const int position = AheadPosition(number);
   if (position < 0) return;
   AheadFrame& frame = AheadFrameFor(position);
   // The reads share the decoder: the worker runs them one after the other, in the order asked
   // for. The job takes the size and the description as they are now: the sequence's own members
   // stay the calling thread's while it runs.
-  frame.read =
-      readAhead_.Post([this, &frame, position, width = frameDib.Width(), height = frameDib.Height(),
-                       data = fsData] { DecodeAhead(frame, position, width, height, data); });
+  frame.read = readAhead_.Post(
+      [this, &frame, position, width = frameDib.Width(), height = frameDib.Height(), data = fsData,
+       pixels] { DecodeAhead(frame, position, width, height, data, pixels); });
 }
 
 void AviFrameSequence::FinishReadAhead() const {

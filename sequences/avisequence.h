@@ -77,7 +77,7 @@ class AviFrameSequence : public FrameSequence {
   // Whole frames of a colour sequence only, on a thread of their own; see FrameSequence. Reading a
   // frame read ahead waits for that frame's read only; every other use of the sequence that
   // touches the decoder (reading, previews, the frame count, closing) first waits for them all.
-  void StartReadAhead(int number) override;
+  void StartReadAhead(int number, AheadPixels pixels = AheadPixels::kWhole) override;
   bool FrameReady(int number) const override;
   bool AwaitReadAhead(int number, std::chrono::milliseconds most) const override;
   FileName& GetFileName() override { return fileName; }
@@ -154,7 +154,8 @@ class AviFrameSequence : public FrameSequence {
   }
   // Decodes stream frame `position` into `frame`, sized width x height at 24 bits. Touches only
   // the decoder, picture_ and `frame`, so it may run on another thread.
-  void DecodeAhead(AheadFrame& frame, int position, int width, int height, const FS_Data& data);
+  void DecodeAhead(AheadFrame& frame, int position, int width, int height, const FS_Data& data,
+                   AheadPixels pixels);
   // Waits for every read ahead StartReadAhead began.
   void FinishReadAhead() const;
   // Hands frame `number` over from `frame` once its read has ended; false when it did not decode.

@@ -115,11 +115,13 @@ CDIB::Storage::Storage(const Storage& other) { *this = other; }
 
 CDIB::Storage& CDIB::Storage::operator=(const Storage& other) {
   if (this == &other) return *this;
+  pending.reset();
   if (!other.bytes) {
     bytes.reset();
     size = 0;
     return *this;
   }
+  if (other.pending) other.pending->MakeAll();
   bytes = std::make_shared_for_overwrite<std::uint8_t[]>(other.size);
   size = other.size;
   std::memcpy(bytes.get(), other.bytes.get(), size);
@@ -127,6 +129,7 @@ CDIB::Storage& CDIB::Storage::operator=(const Storage& other) {
 }
 
 void CDIB::NewBlock(std::size_t size, bool zeroed) {
+  block_.pending.reset();
   block_.bytes = zeroed ? std::make_shared<std::uint8_t[]>(size)
                         : std::make_shared_for_overwrite<std::uint8_t[]>(size);
   block_.size = size;
@@ -134,6 +137,9 @@ void CDIB::NewBlock(std::size_t size, bool zeroed) {
 
 std::uint8_t* CDIB::Own() {
   if (!block_.bytes) return nullptr;
+  // Written rows are the bitmap's own: what is still to be made is made first.
+  MakePendingRows();
+  block_.pending.reset();
   if (block_.bytes.use_count() > 1) {
     const std::shared_ptr<std::uint8_t[]> shared = block_.bytes;
     NewBlock(block_.size, false);
@@ -147,6 +153,8 @@ std::uint8_t* CDIB::Own() {
 
 std::uint8_t* CDIB::BitsToOverwrite() {
   if (!block_.bytes) return nullptr;
+  // Every pixel is written anew: nothing still to be made is wanted.
+  block_.pending.reset();
   if (block_.bytes.use_count() == 1) return Bits();
   const std::size_t head = kHeaderSize + 4 * static_cast<std::size_t>(ColorsUsed());
   const std::shared_ptr<std::uint8_t[]> shared = block_.bytes;
@@ -157,8 +165,7 @@ std::uint8_t* CDIB::BitsToOverwrite() {
   const std::size_t row = RowBytes();
   if (used < row) {
     std::uint8_t* bits = block_.bytes.get() + head;
-    for (int y = 0; y < Height(); ++y)
-      std::memset(bits + y * row + used, 0, row - used);
+    for (int y = 0; y < Height(); ++y) std::memset(bits + y * row + used, 0, row - used);
   }
   return block_.bytes.get() + head;
 }
@@ -179,6 +186,12 @@ std::uint8_t* CDIB::Bits() {
   return block_.bytes ? Own() + kHeaderSize + 4 * ColorsUsed() : nullptr;
 }
 const std::uint8_t* CDIB::Bits() const {
+  MakePendingRows();
+  return block_.bytes ? block_.bytes.get() + kHeaderSize + 4 * ColorsUsed() : nullptr;
+}
+
+const std::uint8_t* CDIB::BitsOf(int x0, int y0, int width, int height) const {
+  if (block_.pending) block_.pending->Make(x0, y0, width, height);
   return block_.bytes ? block_.bytes.get() + kHeaderSize + 4 * ColorsUsed() : nullptr;
 }
 
@@ -252,6 +265,7 @@ void CDIB::SetColorTableEntry(int index, const PaletteEntry& e) {
 std::string CDIB::FileBytes() const {
   std::string out;
   if (!block_.bytes) return out;
+  MakePendingRows();
   const std::size_t total = kFileHeaderSize + block_.size;
   out.assign(kFileHeaderSize, '\0');
   auto* h = reinterpret_cast<std::uint8_t*>(out.data());

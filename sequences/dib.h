@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/pending_rows.h"
+
 // One colour of a palette: red, green, blue and the palette flags.
 struct PaletteEntry {
   std::uint8_t red = 0;
@@ -94,7 +96,10 @@ class CDIB {
   bool IsGreyRamp() const { return grey_; }
 
   // The whole block: header, colour table, rows.
-  const std::uint8_t* Block() const { return block_.bytes.get(); }
+  const std::uint8_t* Block() const {
+    MakePendingRows();
+    return block_.bytes.get();
+  }
   std::size_t BlockSize() const { return block_.size; }
   // The colour table: 4 bytes per entry, blue, green, red, reserved.
   std::uint8_t* ColorTable() { return Own() + kHeaderSize; }
@@ -107,6 +112,17 @@ class CDIB {
   // padding bytes are zero).
   std::uint8_t* BitsToOverwrite();
   std::size_t ImageSize() const { return static_cast<std::size_t>(RowBytes()) * Height(); }
+  // The rows of a 24-bit picture just written through BitsToOverwrite are made where they are
+  // first read (see platform/pending_rows.h): every reader of the rows above has the whole
+  // picture made first; BitsOf makes a rectangle only.
+  void SetPendingRows(std::shared_ptr<platform::PendingRows> rows) {
+    block_.pending = std::move(rows);
+  }
+  // Whether the rows came with a maker of pending rows (some may be made already).
+  bool HasPendingRows() const { return block_.pending != nullptr; }
+  // The rows as Bits() const, of which only the pixels of the rectangle (columns from x0, rows
+  // from y0 counted from the picture's top) need be made: for a reader of a few windows.
+  const std::uint8_t* BitsOf(int x0, int y0, int width, int height) const;
 
   // The palette made from the colour table (red, green, blue, reserved byte as flags); empty
   // when the bitmap has no colour table.
@@ -156,6 +172,7 @@ class CDIB {
   // correction, filter and paint delay stay with each bitmap. Nothing is copied.
   void SwapPicture(CDIB& other) {
     std::swap(block_.bytes, other.block_.bytes);
+    std::swap(block_.pending, other.block_.pending);
     std::swap(block_.size, other.block_.size);
     std::swap(grey_, other.grey_);
   }
@@ -163,6 +180,7 @@ class CDIB {
   // correction, filter and paint delay stay with each bitmap.
   void SharePicture(const CDIB& other) {
     block_.bytes = other.block_.bytes;
+    block_.pending = other.block_.pending;
     block_.size = other.block_.size;
     grey_ = other.grey_;
   }
@@ -183,6 +201,9 @@ class CDIB {
   void UpdateGreyFlag();
   // The block for writing: copied first when another bitmap shares it.
   std::uint8_t* Own();
+  void MakePendingRows() const {
+    if (block_.pending) block_.pending->MakeAll();
+  }
   // Takes a new block of size bytes, zeroed or left unwritten.
   void NewBlock(std::size_t size, bool zeroed);
 
@@ -191,6 +212,8 @@ class CDIB {
   struct Storage {
     std::shared_ptr<std::uint8_t[]> bytes;
     std::size_t size = 0;
+    // Makes the rows not made yet; shared with the rows.
+    std::shared_ptr<platform::PendingRows> pending;
     Storage() = default;
     Storage(const Storage& other);
     Storage& operator=(const Storage& other);

@@ -68,7 +68,12 @@ class FrameSequence : public Calibration {
   // while the frame is decoded. A second frame may be asked for while the first is read; it is
   // read after it. Any other use of the sequence waits for the reads. Play and tracking ask for
   // the two frames after the one they take. Readers that cannot read ahead do nothing.
-  virtual void StartReadAhead(int) {}
+  //
+  // A reader that reads only a few windows of the frame (tracking) asks for kWhereRead: a video
+  // frame's pixels are then made where they are first read (CDIB::BitsOf), and the whole picture
+  // only when it is read as a whole (a view painting it). The pixels are the same either way.
+  enum class AheadPixels { kWhole, kWhereRead };
+  virtual void StartReadAhead(int, AheadPixels = AheadPixels::kWhole) {}
   // Whether ReadFrame(number) returns without waiting: a video whose frames are still being
   // counted holds a frame the count has not reached until it gets there. A view shows such a
   // frame once it is ready instead of holding the program.

@@ -1,5 +1,7 @@
 #include "platform/video/picture_convert.h"
 
+#include "platform/video/deferred_picture.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -135,40 +137,47 @@ ColourDescription ColourDescription::Of(const AVFrame& f) {
 
 PictureConverter::~PictureConverter() { sws_freeContext(scaler_); }
 
-bool PictureConverter::PrepareScaler(const Setup& setup) {
-  if (scaler_ && setup == setup_) return true;
-  sws_freeContext(scaler_);
-  scaler_ = sws_alloc_context();
-  if (!scaler_) return false;
+SwsContext* NewScaler(const ScalerSetup& setup) {
+  SwsContext* scaler = sws_alloc_context();
+  if (!scaler) return nullptr;
   const ColourDescription& colour = setup.colour;
   const auto siting = [](int position) {
     return position == ColourDescription::kUnknown ? kScalerDefaultSiting : position;
   };
-  bool ok = av_opt_set_int(scaler_, "srcw", setup.width, 0) >= 0 &&
-            av_opt_set_int(scaler_, "srch", setup.height, 0) >= 0 &&
-            av_opt_set_int(scaler_, "src_format", setup.format, 0) >= 0 &&
-            av_opt_set_int(scaler_, "dstw", setup.width, 0) >= 0 &&
-            av_opt_set_int(scaler_, "dsth", setup.height, 0) >= 0 &&
-            av_opt_set_int(scaler_, "dst_format", AV_PIX_FMT_BGR24, 0) >= 0 &&
-            av_opt_set_int(scaler_, "sws_flags", SWS_BILINEAR, 0) >= 0 &&
-            av_opt_set_int(scaler_, "src_h_chr_pos", siting(colour.chromaX), 0) >= 0 &&
-            av_opt_set_int(scaler_, "src_v_chr_pos", siting(colour.chromaY), 0) >= 0 &&
-            av_opt_set_int(scaler_, "threads", setup.threads, 0) >= 0 &&
-            sws_init_context(scaler_, nullptr, nullptr) >= 0;
+  bool ok = av_opt_set_int(scaler, "srcw", setup.width, 0) >= 0 &&
+            av_opt_set_int(scaler, "srch", setup.height, 0) >= 0 &&
+            av_opt_set_int(scaler, "src_format", setup.format, 0) >= 0 &&
+            av_opt_set_int(scaler, "dstw", setup.width, 0) >= 0 &&
+            av_opt_set_int(scaler, "dsth", setup.height, 0) >= 0 &&
+            av_opt_set_int(scaler, "dst_format", AV_PIX_FMT_BGR24, 0) >= 0 &&
+            av_opt_set_int(scaler, "sws_flags", SWS_BILINEAR, 0) >= 0 &&
+            av_opt_set_int(scaler, "src_h_chr_pos", siting(colour.chromaX), 0) >= 0 &&
+            av_opt_set_int(scaler, "src_v_chr_pos", siting(colour.chromaY), 0) >= 0 &&
+            av_opt_set_int(scaler, "threads", setup.threads, 0) >= 0 &&
+            sws_init_context(scaler, nullptr, nullptr) >= 0;
   if (ok && !(av_pix_fmt_desc_get(static_cast<AVPixelFormat>(setup.format))->flags &
               AV_PIX_FMT_FLAG_RGB)) {
     // The matrix and range of the frame; the output is full-range RGB.
     const int* coefficients = sws_getCoefficients(colour.matrix);
     const int* rgb = sws_getCoefficients(SWS_CS_DEFAULT);
     constexpr int kUnit = 1 << 16;  // brightness 0, contrast and saturation 1
-    sws_setColorspaceDetails(scaler_, coefficients, colour.fullRange ? 1 : 0, rgb, 1, 0, kUnit,
+    sws_setColorspaceDetails(scaler, coefficients, colour.fullRange ? 1 : 0, rgb, 1, 0, kUnit,
                              kUnit);
   }
   if (!ok) {
-    sws_freeContext(scaler_);
-    scaler_ = nullptr;
-    return false;
+    sws_freeContext(scaler);
+    return nullptr;
   }
+  return scaler;
+}
+
+bool PictureConverter::PrepareScaler(const Setup& setup) {
+  if (scaler_ && setup == setup_) return true;
+  sws_freeContext(scaler_);
+  tiles_.reset();
+  tilesChecked_ = false;
+  scaler_ = NewScaler(setup);
+  if (!scaler_) return false;
   setup_ = setup;
   return true;
 }
@@ -211,6 +220,22 @@ bool PictureConverter::ScaleInto(const AVFrame& f, std::uint8_t* top, int stride
   return true;
 }
 
+bool PictureConverter::Defer(const AVFrame& f, VideoPicture& picture) {
+  if (!tilesChecked_) {
+    tilesChecked_ = true;
+    tiles_ = TileConversion::Checked(setup_, f,
+                                     [this](const AVFrame& frame, std::uint8_t* top, int stride) {
+                                       return Scale(frame, top, stride);
+                                     });
+  }
+  if (!tiles_) return false;
+  auto deferred =
+      std::make_shared<DeferredConversion>(tiles_, f, picture.directBits, picture.directStride);
+  if (!deferred->Holds()) return false;
+  picture.pending = std::move(deferred);
+  return true;
+}
+
 bool PictureConverter::Convert(const AVFrame& f, VideoPicture& picture) {
   picture.width = f.width;
   picture.height = f.height;
@@ -228,6 +253,8 @@ bool PictureConverter::Convert(const AVFrame& f, VideoPicture& picture) {
   picture.stride = RowStride(f.width, 24);
   picture.direct =
       picture.directBits && picture.directWidth == f.width && picture.directHeight == f.height;
+  picture.pending.reset();
+  if (picture.direct && picture.mayDefer && Defer(f, picture)) return true;
   if (!picture.direct) picture.pixels.resize(static_cast<std::size_t>(picture.stride) * f.height);
   return picture.direct ? ScaleInto(f, picture.directBits, picture.directStride)
                         : ScaleInto(f, picture.pixels.data(), picture.stride);

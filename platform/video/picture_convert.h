@@ -9,7 +9,10 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "platform/pending_rows.h"
 
 struct AVFrame;
 struct SwsContext;
@@ -35,6 +38,11 @@ struct VideoPicture {
   int directWidth = 0;
   int directHeight = 0;
   bool direct = false;
+  // Optional, with directBits: the caller reads only a few windows of the picture, so its rows
+  // may be converted where they are first read. When they are, `pending` makes them (see
+  // deferred_picture.h) and nothing is written yet; the caller keeps `pending` with the rows.
+  bool mayDefer = false;
+  std::shared_ptr<PendingRows> pending;
 };
 
 // How a frame's colour is described, read from the frame without trusting its codes: an
@@ -56,6 +64,22 @@ struct ColourDescription {
   bool operator==(const ColourDescription&) const = default;
 };
 
+// What a scaler is made for: the picture's size and pixel format, its colour, and the threads the
+// conversion is split over. Pictures alike in all of these are converted alike.
+struct ScalerSetup {
+  int width = 0;
+  int height = 0;
+  int format = -1;
+  ColourDescription colour;
+  int threads = 1;
+  bool operator==(const ScalerSetup&) const = default;
+};
+// A scaler from setup's pictures into 24-bit pictures (blue, green, red) of the same size; null
+// when the scaler cannot make one.
+SwsContext* NewScaler(const ScalerSetup& setup);
+
+class TileConversion;
+
 class PictureConverter {
  public:
   PictureConverter() = default;
@@ -71,23 +95,21 @@ class PictureConverter {
   void SetThreads(int threads) { threads_ = threads; }
 
  private:
-  // What the scaler was made for; a frame that differs in any of these gets a new one.
-  struct Setup {
-    int width = 0;
-    int height = 0;
-    int format = -1;
-    ColourDescription colour;
-    int threads = 1;
-    bool operator==(const Setup&) const = default;
-  };
+  using Setup = ScalerSetup;
   bool PrepareScaler(const Setup& setup);
   bool Scale(const AVFrame& frame, std::uint8_t* top, int stride);
   bool ScaleInto(const AVFrame& frame, std::uint8_t* top, int stride);
+  // Leaves the picture's conversion to where its rows are first read, when tiles of this kind of
+  // picture are the picture converted whole; false when they are not (it is converted now).
+  bool Defer(const AVFrame& frame, VideoPicture& picture);
 
   SwsContext* scaler_ = nullptr;
   Setup setup_;
   int threads_ = 0;  // 0: as many as the machine has, up to two
   std::vector<std::uint8_t> scratch_;
+  // The tiles a picture of the scaler's setup may be converted in, once asked for (null: none).
+  std::shared_ptr<const TileConversion> tiles_;
+  bool tilesChecked_ = false;
 };
 
 }  // namespace platform

@@ -339,7 +339,7 @@ TEST_F(Tracking, FramesReadAheadTrackAsFramesReadInTurn) {
   // The reader as it was before reading ahead: every frame decoded when it is read.
   struct InTurn : AviFrameSequence {
     using AviFrameSequence::AviFrameSequence;
-    void StartReadAhead(int) override {}
+    void StartReadAhead(int, AheadPixels) override {}
   };
   const std::string path =
       WriteWalk("ahead.avi", kFrames, "-c:v libx264 -bf 2 -g 12 -pix_fmt yuv420p");

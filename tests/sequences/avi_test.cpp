@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/message_service.h"
@@ -204,6 +208,81 @@ TEST_F(AviReadAhead, TheImageShownKeepsItsFrameWhileTheSequenceReadsOn) {
   EXPECT_TRUE(messages.shown.empty());
 }
 
+// Tracking reads ahead frames whose pixels are made where they are read: a window read first
+// holds the pixels of the frame decoded whole, also while other threads read overlapping windows,
+// and so does the whole picture after it. Pictures the converter cannot cut (a width that is no
+// whole number of tiles) are converted whole as before.
+TEST(AviReadAheadWhereRead, WindowsAndTheWholeFrameAreTheFrameDecodedWhole) {
+  SKIP_WITHOUT_FFMPEG();
+  struct Clip {
+    const char* file;
+    const char* options;
+    const char* source;
+    bool cut;
+  };
+  const Clip clips[] = {
+      {"small.avi", "-c:v libx264 -bf 2 -g 12 -pix_fmt yuv420p", "testsrc=size=64x48:rate=25",
+       true},
+      {"full_range.mp4", "-c:v libx264 -pix_fmt yuvj420p -colorspace bt709",
+       "testsrc2=size=352x200:rate=25", true},
+      {"odd_width.avi", "-c:v libx264 -pix_fmt yuv420p", "testsrc2=size=100x60:rate=25", false},
+  };
+  platform::RecordingMessageService messages;
+  seqtest::TempDir dir;
+  for (const Clip& c : clips) {
+    SCOPED_TRACE(c.file);
+    const std::string clip = videotest::MakeClip(dir, c.file, c.options, 12, c.source);
+    ASSERT_FALSE(clip.empty());
+    AviFrameSequence seq(clip, nullptr);
+    ASSERT_TRUE(seq.Open());
+    const int w = seq.Width(), h = seq.Height(), rowBytes = seq.FrameBitmap().RowBytes();
+    std::vector<std::vector<std::uint8_t>> whole(13);
+    for (int n = 1; n <= 12; ++n) {
+      const CDIB* dib = seq.ReadFrame(n, true);
+      whole[n].assign(dib->Bits(), dib->Bits() + dib->ImageSize());
+    }
+    std::mt19937 random(7);
+    ASSERT_NE(seq.ReadFrame(1), nullptr);
+    for (int n = 2; n <= 12; ++n) {
+      SCOPED_TRACE(n);
+      seq.StartReadAhead(n, FrameSequence::AheadPixels::kWhereRead);
+      const CDIB* dib = seq.ReadFrame(n);
+      ASSERT_NE(dib, nullptr);
+      EXPECT_EQ(dib->HasPendingRows(), c.cut);
+      // Four threads read windows that overlap, reaching beyond the picture's edges.
+      struct Window {
+        int x, y, width, height;
+      };
+      std::vector<Window> windows;
+      for (int i = 0; i < 8; ++i) {
+        const int x = static_cast<int>(random() % w) - 8, y = static_cast<int>(random() % h) - 4;
+        windows.push_back(
+            {x, y, 5 + static_cast<int>(random() % 40), 3 + static_cast<int>(random() % 20)});
+      }
+      std::vector<std::thread> readers;
+      std::vector<std::atomic<int>> wrong(windows.size());
+      for (std::size_t t = 0; t < 4; ++t)
+        readers.emplace_back([&, t] {
+          for (std::size_t i = t; i < windows.size(); i += 2) {
+            const Window& v = windows[i % windows.size()];
+            const std::uint8_t* bits = dib->BitsOf(v.x, v.y, v.width, v.height);
+            for (int y = std::max(0, v.y); y < std::min(h, v.y + v.height); ++y) {
+              const std::size_t row = static_cast<std::size_t>(h - 1 - y) * rowBytes;
+              const int x0 = std::max(0, v.x), x1 = std::min(w, v.x + v.width);
+              if (x1 > x0 && std::memcmp(bits + row + 3 * x0, whole[n].data() + row + 3 * x0,
+                                         3 * static_cast<std::size_t>(x1 - x0)) != 0)
+                ++wrong[i % windows.size()];
+            }
+          }
+        });
+      for (std::thread& t : readers) t.join();
+      for (std::size_t i = 0; i < windows.size(); ++i) EXPECT_EQ(wrong[i], 0) << "window " << i;
+      EXPECT_EQ(std::vector<std::uint8_t>(dib->Bits(), dib->Bits() + dib->ImageSize()), whole[n]);
+    }
+  }
+  EXPECT_TRUE(messages.shown.empty());
+}
+
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
@@ -293,18 +372,18 @@ TEST_F(AviReadAhead, ReadingAheadBesideTheCallerGivesEveryReadTheFrameAskedFor) 
     int decoded;  // reads that decode anew
   };
   const Case cases[] = {
-      {5, {6}, {6}, false, 0},             // play steps on
-      {12, {13}, {13}, false, 0},          // into the next group of pictures
-      {40, {1}, {1}, false, 0},            // play wraps
-      {5, {6}, {4}, false, 1},             // a step back
-      {5, {6}, {30}, false, 1},            // a jump
-      {5, {6}, {6}, true, 1},              // a forced read decodes anew
-      {5, {6, 7}, {6, 7}, false, 0},       // tracking and play: two frames on
-      {39, {40, 1}, {40, 1}, false, 0},    // the two across the wrap
-      {5, {6, 7}, {7}, false, 0},          // the second frame first
-      {5, {6, 7, 8}, {7, 8}, false, 0},    // a third frame in the first one's place
-      {5, {6, 7, 8}, {6, 7}, false, 2},    // the frame it took the place of decodes anew
-      {5, {6, 6, 7}, {6, 7}, false, 0},    // a frame asked for twice is read once
+      {5, {6}, {6}, false, 0},            // play steps on
+      {12, {13}, {13}, false, 0},         // into the next group of pictures
+      {40, {1}, {1}, false, 0},           // play wraps
+      {5, {6}, {4}, false, 1},            // a step back
+      {5, {6}, {30}, false, 1},           // a jump
+      {5, {6}, {6}, true, 1},             // a forced read decodes anew
+      {5, {6, 7}, {6, 7}, false, 0},      // tracking and play: two frames on
+      {39, {40, 1}, {40, 1}, false, 0},   // the two across the wrap
+      {5, {6, 7}, {7}, false, 0},         // the second frame first
+      {5, {6, 7, 8}, {7, 8}, false, 0},   // a third frame in the first one's place
+      {5, {6, 7, 8}, {6, 7}, false, 2},   // the frame it took the place of decodes anew
+      {5, {6, 6, 7}, {6, 7}, false, 0},   // a frame asked for twice is read once
       {11, {12, 13}, {12, 13}, true, 2},  // forced reads decode anew
   };
   for (const Case& c : cases) {

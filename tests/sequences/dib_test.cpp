@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <numeric>
 #include <utility>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/pending_rows.h"
 #include "seq_test_util.h"
 
 namespace {
@@ -123,9 +126,7 @@ CDIB Numbered() {
   return d;
 }
 
-std::vector<std::uint8_t> RowsOf(const CDIB& d) {
-  return {d.Bits(), d.Bits() + d.ImageSize()};
-}
+std::vector<std::uint8_t> RowsOf(const CDIB& d) { return {d.Bits(), d.Bits() + d.ImageSize()}; }
 
 // A shown image takes the frame's rows without copying them; whichever of the two writes next
 // writes to rows of its own, and the other keeps the picture it had.
@@ -195,6 +196,104 @@ TEST(CDIB, RowsToOverwriteKeepHeaderAndPadding) {
   }
   EXPECT_EQ(shown.Bits()[0], 1);
   EXPECT_EQ(std::as_const(shown).Bits(), own);
+}
+
+// Rows made where they are first read: each pixel made is its row number plus one, in every
+// byte; a pixel not made is 0.
+class RowsMadeOnRead final : public platform::PendingRows {
+ public:
+  RowsMadeOnRead(std::uint8_t* bits, int width, int height, int rowBytes)
+      : bits_(bits), width_(width), height_(height), rowBytes_(rowBytes) {}
+  void Make(int x0, int y0, int width, int height) override {
+    for (int y = std::max(0, y0); y < std::min(height_, y0 + height); ++y)
+      for (int x = std::max(0, x0); x < std::min(width_, x0 + width); ++x)
+        std::memset(bits_ + static_cast<std::size_t>(height_ - 1 - y) * rowBytes_ + 3 * x, y + 1,
+                    3);
+  }
+  void MakeAll() override { Make(0, 0, width_, height_); }
+
+ private:
+  std::uint8_t* bits_;
+  int width_, height_, rowBytes_;
+};
+
+// A 3 x 2 picture written through BitsToOverwrite whose rows are made on first read.
+CDIB PendingPicture() {
+  CDIB d;
+  d.Create(3, 2, 24);
+  std::uint8_t* bits = d.BitsToOverwrite();
+  std::memset(bits, 0, d.ImageSize());
+  d.SetPendingRows(std::make_shared<RowsMadeOnRead>(bits, 3, 2, d.RowBytes()));
+  return d;
+}
+
+// Every way of reading a bitmap's rows whole has them all made first; a reader of a window has
+// that window made only; rows about to be written anew are not made.
+TEST(CDIB, RowsMadeOnReadAreMadeBeforeAnyWholeRead) {
+  const std::vector<std::uint8_t> whole = [] {
+    CDIB made;
+    made.Create(3, 2, 24);
+    std::uint8_t* bits = made.Bits();
+    std::memset(bits, 0, made.ImageSize());
+    RowsMadeOnRead(bits, 3, 2, made.RowBytes()).MakeAll();
+    return RowsOf(made);
+  }();
+  struct Case {
+    const char* read;
+    std::function<std::vector<std::uint8_t>(CDIB&)> rows;
+  };
+  const Case cases[] = {
+      {"Bits() const", [](CDIB& d) { return RowsOf(d); }},
+      {"Bits()", [](CDIB& d) { return std::vector<std::uint8_t>(d.Bits(), d.Bits() + 24); }},
+      {"Block()",
+       [](CDIB& d) {
+         const std::uint8_t* rows = d.Block() + CDIB::kHeaderSize;
+         return std::vector<std::uint8_t>(rows, rows + 24);
+       }},
+      {"FileBytes()",
+       [](CDIB& d) {
+         const std::string file = d.FileBytes();
+         return std::vector<std::uint8_t>(file.end() - 24, file.end());
+       }},
+      {"a copy", [](CDIB& d) { return RowsOf(CDIB(d)); }},
+      {"a bitmap sharing the picture",
+       [](CDIB& d) {
+         CDIB shown;
+         shown.SharePicture(d);
+         return RowsOf(shown);
+       }},
+      {"a bitmap swapped with",
+       [](CDIB& d) {
+         CDIB other;
+         other.SwapPicture(d);
+         return RowsOf(other);
+       }},
+      {"planes",
+       [](CDIB& d) {
+         std::vector<std::uint8_t> planes(18);
+         d.ToPlanes(planes.data());
+         CDIB back;
+         back.Create(3, 2, 24);
+         back.FromPlanes(planes.data());
+         return RowsOf(back);
+       }},
+  };
+  for (const Case& c : cases) {
+    CDIB d = PendingPicture();
+    EXPECT_EQ(c.rows(d), whole) << c.read;
+  }
+
+  // A window: the pixel at column 1 of the top row only (stored last: rows go bottom up).
+  CDIB d = PendingPicture();
+  const std::uint8_t* bits = d.BitsOf(1, 0, 1, 1);
+  std::vector<std::uint8_t> window(24, 0);
+  std::memset(window.data() + 12 + 3, 1, 3);
+  EXPECT_EQ(std::vector<std::uint8_t>(bits, bits + 24), window);
+
+  // Written anew: nothing is made, before or after.
+  CDIB written = PendingPicture();
+  std::memset(written.BitsToOverwrite(), 9, written.ImageSize());
+  EXPECT_EQ(RowsOf(written), std::vector<std::uint8_t>(24, 9));
 }
 
 TEST(CDIB, BmpRoundTripIsByteForByte) {
