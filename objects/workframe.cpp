@@ -1,5 +1,7 @@
 #include "objects/workframe.h"
 
+#include <tmmintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <cassert>
@@ -20,6 +22,89 @@ const std::array<std::array<double, 256>, 3>& Weighted() {
     return w;
   }();
   return weighted;
+}
+
+// The grey level of a pixel whose exact sum in hundredths of a level, 30 R + 59 G + 11 B + 40,
+// is a whole multiple of 100: the doubles' sum of Weighted may lie just below that level.
+std::uint8_t GreyOnLevel(const std::uint8_t* bgr) {
+  const auto& weighted = Weighted();
+  return static_cast<std::uint8_t>(weighted[0][bgr[2]] + weighted[1][bgr[1]] + weighted[2][bgr[0]] +
+                                   0.4);
+}
+
+// Wherever that sum is no whole multiple of 100, the doubles' sum lies within 1e-12 of it, and the
+// grey level is the sum divided by 100, truncated: integers give it, many pixels at a time. The
+// division of a sum up to 25540 by 100 is a multiplication by 5243 / 2^19.
+constexpr int kDivisor = 5243, kDivisorShift = 19;
+
+#define ZORVAT_SSSE3 __attribute__((target("ssse3")))
+
+// Bytes of three loads picked by three shuffles (0x80: none).
+ZORVAT_SSSE3 inline __m128i Gather(__m128i a, __m128i b, __m128i c, __m128i fromA, __m128i fromB,
+                                   __m128i fromC) {
+  return _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, fromA), _mm_shuffle_epi8(b, fromB)),
+                      _mm_shuffle_epi8(c, fromC));
+}
+
+// The grey levels of eight pixels' 16-bit channels; onLevel marks the sums that are multiples
+// of 100.
+ZORVAT_SSSE3 inline __m128i LevelsOf(__m128i red, __m128i green, __m128i blue, __m128i& onLevel) {
+  const __m128i sum =
+      _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(red, _mm_set1_epi16(30)),
+                                  _mm_mullo_epi16(green, _mm_set1_epi16(59))),
+                    _mm_add_epi16(_mm_mullo_epi16(blue, _mm_set1_epi16(11)), _mm_set1_epi16(40)));
+  const __m128i level =
+      _mm_srli_epi16(_mm_mulhi_epu16(sum, _mm_set1_epi16(kDivisor)), kDivisorShift - 16);
+  onLevel = _mm_cmpeq_epi16(sum, _mm_mullo_epi16(level, _mm_set1_epi16(100)));
+  return level;
+}
+
+// Sixteen pixels: their grey levels, and a bit for each pixel whose sum is a multiple of 100.
+ZORVAT_SSSE3 int GreySixteen(const std::uint8_t* bgr, std::uint8_t* out) {
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgr));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgr + 16));
+  const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgr + 32));
+  // Channel k of pixel i is byte 3 i + k of the 48.
+  constexpr char z = static_cast<char>(0x80);
+  const __m128i blue =
+      Gather(a, b, c, _mm_setr_epi8(0, 3, 6, 9, 12, 15, z, z, z, z, z, z, z, z, z, z),
+             _mm_setr_epi8(z, z, z, z, z, z, 2, 5, 8, 11, 14, z, z, z, z, z),
+             _mm_setr_epi8(z, z, z, z, z, z, z, z, z, z, z, 1, 4, 7, 10, 13));
+  const __m128i green =
+      Gather(a, b, c, _mm_setr_epi8(1, 4, 7, 10, 13, z, z, z, z, z, z, z, z, z, z, z),
+             _mm_setr_epi8(z, z, z, z, z, 0, 3, 6, 9, 12, 15, z, z, z, z, z),
+             _mm_setr_epi8(z, z, z, z, z, z, z, z, z, z, z, 2, 5, 8, 11, 14));
+  const __m128i red =
+      Gather(a, b, c, _mm_setr_epi8(2, 5, 8, 11, 14, z, z, z, z, z, z, z, z, z, z, z),
+             _mm_setr_epi8(z, z, z, z, z, 1, 4, 7, 10, 13, z, z, z, z, z, z),
+             _mm_setr_epi8(z, z, z, z, z, z, z, z, z, z, 0, 3, 6, 9, 12, 15));
+  const __m128i zero = _mm_setzero_si128();
+  __m128i onLow, onHigh;
+  const __m128i low = LevelsOf(_mm_unpacklo_epi8(red, zero), _mm_unpacklo_epi8(green, zero),
+                               _mm_unpacklo_epi8(blue, zero), onLow);
+  const __m128i high = LevelsOf(_mm_unpackhi_epi8(red, zero), _mm_unpackhi_epi8(green, zero),
+                                _mm_unpackhi_epi8(blue, zero), onHigh);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(low, high));
+  return _mm_movemask_epi8(_mm_packs_epi16(onLow, onHigh));
+}
+
+// Grey levels of a row of n blue-green-red pixels, the very values of the sums of Weighted.
+void GreyRow(const std::uint8_t* bgr, std::uint8_t* out, int n) {
+  static const bool sixteen = __builtin_cpu_supports("ssse3");
+  int x = 0;
+  if (sixteen) {
+    for (; x + 16 <= n; x += 16)
+      for (int onLevel = GreySixteen(bgr + 3 * x, out + x); onLevel; onLevel &= onLevel - 1) {
+        const int i = x + __builtin_ctz(static_cast<unsigned>(onLevel));
+        out[i] = GreyOnLevel(bgr + 3 * i);
+      }
+  }
+  for (; x < n; ++x) {
+    const std::uint8_t* p = bgr + 3 * x;
+    const int sum = 30 * p[2] + 59 * p[1] + 11 * p[0] + 40;
+    const int level = (sum * kDivisor) >> kDivisorShift;
+    out[x] = sum == 100 * level ? GreyOnLevel(p) : static_cast<std::uint8_t>(level);
+  }
 }
 
 }  // namespace
@@ -129,6 +214,10 @@ void WorkFrame::MakeTile(int tx, int ty, const std::uint8_t* bits) const {
     const std::size_t at = static_cast<std::size_t>(y) * width_;
     if (eightBits) {
       std::copy(row + x0, row + x1, out + at + x0);
+      continue;
+    }
+    if (grey && !corrected) {
+      GreyRow(row + 3 * x0, out + at + x0, x1 - x0);
       continue;
     }
     for (int x = x0; x < x1; ++x) {

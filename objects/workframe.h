@@ -40,10 +40,11 @@ class WorkFrame final : public match::PixelSource {
   // The frame held, 0 none.
   int Number() const { return number_; }
 
- private:
   // Tiles of the frame, made as a whole.
   static constexpr int kTileWidth = 32;
   static constexpr int kTileHeight = 8;
+
+ private:
   static constexpr std::uint8_t kMissing = 0, kMaking = 1, kMade = 2;
   // Makes a tile from the bitmap's rows, `bits`, whose pixels of the tile are made.
   void MakeTile(int tx, int ty, const std::uint8_t* bits) const;

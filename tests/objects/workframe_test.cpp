@@ -89,4 +89,41 @@ TEST(WorkFrame, GivesThePixelsOfTheWholeFramePreparation) {
   }
 }
 
+// Grey levels are summed in integers, many pixels at a time, and agree with the doubles' sums of
+// 0.3 R + 0.59 G + 0.11 B + 0.4: also for every colour whose exact sum is a whole level, where the
+// doubles' sum may fall just below it, and for its neighbours in each channel.
+TEST(WorkFrame, GreyLevelsAreTheDoubleSumsAlsoOnWholeLevels) {
+  std::vector<std::array<std::uint8_t, 3>> colours;  // blue, green, red
+  for (int r = 0; r < 256; ++r)
+    for (int g = 0; g < 256; ++g)
+      for (int b = 0; b < 256; ++b)
+        if ((30 * r + 59 * g + 11 * b + 40) % 100 == 0) {
+          colours.push_back({static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(g),
+                             static_cast<std::uint8_t>(r)});
+          colours.push_back({static_cast<std::uint8_t>(b ^ 1), static_cast<std::uint8_t>(g),
+                             static_cast<std::uint8_t>(r)});
+        }
+  // Rows of 99 pixels: tiles cut the rows in runs of 32 and a rest.
+  constexpr int kRow = 99;
+  const int rows = static_cast<int>((colours.size() + kRow - 1) / kRow);
+  CDIB dib;
+  ASSERT_TRUE(dib.Create(kRow, rows, 24));
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    const int x = static_cast<int>(i % kRow), y = static_cast<int>(i / kRow);
+    std::copy(colours[i].begin(), colours[i].end(),
+              dib.Bits() + static_cast<std::size_t>(rows - 1 - y) * dib.RowBytes() + 3 * x);
+  }
+  WorkFrame work;
+  ASSERT_TRUE(work.Allocate(kRow, rows));
+  work.Attach(dib, 1, true, nullptr);
+  work.Need(0, 0, kRow, rows);
+  int wrong = 0;
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    const auto& [b, g, r] = colours[i];
+    wrong +=
+        work.Image().planes[0][i] != static_cast<std::uint8_t>(0.3 * r + 0.59 * g + 0.11 * b + 0.4);
+  }
+  EXPECT_EQ(wrong, 0) << "of " << colours.size();
+}
+
 }  // namespace
