@@ -16,17 +16,27 @@ namespace platform {
 
 namespace {
 
-// Runs of tiles are converted in pieces of these widths, widest first: a few scalers per thread
-// serve every run.
+// Runs of tiles are converted in pieces of these widths, widest first, or as a whole row of the
+// picture (a reader of the whole picture): a few scalers per thread serve every run.
 constexpr int kPieceWidths[] = {256, 128, 64, 32};
 static_assert(kPieceWidths[3] == TileConversion::kTileWidth);
+
+// The widths of pieces a picture `width` wide is converted in.
+std::vector<int> PieceWidths(int width) {
+  std::vector<int> widths{width};
+  for (const int w : kPieceWidths)
+    if (w < width) widths.push_back(w);
+  return widths;
+}
 // Scalers a thread keeps; those of another kind of picture go first.
 constexpr std::size_t kMostScalers = 16;
 
 std::atomic<std::uint64_t> g_serial{0};
 
-// The widest piece that fits `width` columns.
-int PieceWidth(int width) {
+// The widest piece that fits `width` columns of a picture `rowWidth` wide: the whole row when
+// that is asked for.
+int PieceWidth(int width, int rowWidth) {
+  if (width == rowWidth) return width;
   for (const int w : kPieceWidths)
     if (w <= width) return w;
   return 0;
@@ -105,8 +115,7 @@ std::shared_ptr<const TileConversion> TileConversion::Checked(const ScalerSetup&
   // Every piece size at both ends of the picture, into bottom-up rows as the bitmaps have them.
   const int lastBand = (height - 1) / kTileHeight;
   std::uint8_t* tiledTop = tiled.data() + static_cast<std::size_t>(height - 1) * stride;
-  for (const int w : kPieceWidths) {
-    if (w > width) continue;
+  for (const int w : PieceWidths(width)) {
     for (const int ty : {0, lastBand}) {
       const int y = ty * kTileHeight, h = BandHeight(ty, height);
       SwsContext* scaler = NewScaler({w, h, setup.format, setup.colour, 1});
@@ -159,7 +168,7 @@ bool TileConversion::ConvertPiece(SwsContext* scaler, const AVFrame& frame, int 
 void TileConversion::Convert(const AVFrame& frame, int x, int y, int width, int height,
                              std::uint8_t* top, int stride) const {
   while (width > 0) {
-    const int w = PieceWidth(width);
+    const int w = PieceWidth(width, setup_.width);
     SwsContext* scaler = Scaler(w, height);
     if (!scaler || !ConvertPiece(scaler, frame, x, y, height, top, stride)) throw std::bad_alloc();
     x += w;
