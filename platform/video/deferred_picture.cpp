@@ -28,6 +28,7 @@ std::vector<int> PieceWidths(int width) {
     if (w < width) widths.push_back(w);
   return widths;
 }
+
 // Scalers a thread keeps; those of another kind of picture go first.
 constexpr std::size_t kMostScalers = 16;
 
@@ -199,11 +200,20 @@ DeferredConversion::~DeferredConversion() { av_frame_free(&frame_); }
 
 void DeferredConversion::MakeRun(int tx0, int tx1, int ty) {
   const int y = ty * TileConversion::kTileHeight;
-  tiles_->Convert(*frame_, tx0 * TileConversion::kTileWidth, y,
-                  (tx1 - tx0) * TileConversion::kTileWidth, BandHeight(ty, tiles_->Height()), top_,
-                  stride_);
-  for (int tx = tx0; tx < tx1; ++tx)
-    state_[static_cast<std::size_t>(ty) * tilesX_ + tx].store(kMade, std::memory_order_release);
+  const auto mark = [&](std::uint8_t state) {
+    for (int tx = tx0; tx < tx1; ++tx)
+      state_[static_cast<std::size_t>(ty) * tilesX_ + tx].store(state, std::memory_order_release);
+  };
+  try {
+    tiles_->Convert(*frame_, tx0 * TileConversion::kTileWidth, y,
+                    (tx1 - tx0) * TileConversion::kTileWidth, BandHeight(ty, tiles_->Height()),
+                    top_, stride_);
+  } catch (...) {
+    // No room for a scaler: the tiles are left to the next reader instead of held for ever.
+    mark(kMissing);
+    throw;
+  }
+  mark(kMade);
   missing_.fetch_sub(tx1 - tx0, std::memory_order_release);
 }
 
@@ -242,9 +252,12 @@ void DeferredConversion::Make(int x0, int y0, int width, int height) {
   if (!othersMaking) return;
   for (int ty = ty0; ty <= ty1; ++ty)
     for (int tx = tx0; tx <= tx1; ++tx)
-      while (state_[static_cast<std::size_t>(ty) * tilesX_ + tx].load(std::memory_order_acquire) !=
-             kMade)
+      for (std::uint8_t state; (state = state_[static_cast<std::size_t>(ty) * tilesX_ + tx].load(
+                                    std::memory_order_acquire)) != kMade;) {
+        // A tile whose maker gave up (no room for a scaler) is made here.
+        if (state == kMissing) return Make(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
         std::this_thread::yield();
+      }
 }
 
 void DeferredConversion::MakeAll() { Make(0, 0, tiles_->Width(), tiles_->Height()); }
