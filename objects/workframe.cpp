@@ -7,7 +7,6 @@
 #include <cassert>
 #include <cstdlib>
 #include <new>
-#include <thread>
 
 #include "sequences/dib.h"
 
@@ -114,12 +113,11 @@ bool WorkFrame::Allocate(int width, int height) {
   const std::size_t tiles = static_cast<std::size_t>((width + kTileWidth - 1) / kTileWidth) *
                             ((height + kTileHeight - 1) / kTileHeight);
   pixels_.reset(new (std::nothrow) std::uint8_t[size]);
-  made_.reset(new (std::nothrow) std::atomic<std::uint8_t>[tiles]);
+  const bool claims = made_.Allocate(tiles);
   capacity_ = pixels_ ? size : 0;
-  tileCapacity_ = made_ ? tiles : 0;
   number_ = 0;
   bitmap_ = nullptr;
-  return pixels_ && made_;
+  return pixels_ && claims;
 }
 
 void WorkFrame::Attach(const CDIB& bitmap, int number, bool grey, const GammaSettings* gamma) {
@@ -140,13 +138,13 @@ void WorkFrame::Attach(const CDIB& bitmap, int number, bool grey, const GammaSet
   tilesX_ = (width_ + kTileWidth - 1) / kTileWidth;
   tilesY_ = (height_ + kTileHeight - 1) / kTileHeight;
   const std::size_t tiles = static_cast<std::size_t>(tilesX_) * tilesY_;
-  if (static_cast<std::size_t>(width_) * height_ * 3 > capacity_ || tiles > tileCapacity_) {
+  if (static_cast<std::size_t>(width_) * height_ * 3 > capacity_ || tiles > made_.Capacity()) {
     // A frame larger than the room made: nothing can be read.
     bitmap_ = nullptr;
     number_ = 0;
     return;
   }
-  for (std::size_t i = 0; i < tiles; ++i) made_[i].store(kMissing, std::memory_order_relaxed);
+  made_.Reset(tiles);
   bitmap_ = &bitmap;
   number_ = number;
 }
@@ -166,35 +164,26 @@ void WorkFrame::Need(int x0, int y0, int width, int height) const {
   const int tx0 = std::max(0, x0) / kTileWidth, ty0 = std::max(0, y0) / kTileHeight;
   const int x1 = std::min(width_, x0 + width) - 1, y1 = std::min(height_, y0 + height) - 1;
   if (x1 < 0 || y1 < 0) return;
-  // Each tile is made by the first thread that claims it, so different tiles are made side by
-  // side. A thread first makes every tile of the rectangle nobody has claimed, then waits for
-  // those others were making.
+  // Different tiles are made side by side (see TileClaims).
   auto visit = [&](auto&& each) {
     for (int ty = ty0; ty <= y1 / kTileHeight; ++ty)
       for (int tx = tx0; tx <= x1 / kTileWidth; ++tx)
-        each(tx, ty, made_[static_cast<std::size_t>(ty) * tilesX_ + tx]);
+        each(tx, ty, static_cast<std::size_t>(ty) * tilesX_ + tx);
   };
   bool othersMaking = false;
   // The bitmap's rows are asked for once for the whole rectangle: a picture whose rows are made
   // where they are read then makes them together.
   const std::uint8_t* bits = nullptr;
-  visit([&](int tx, int ty, std::atomic<std::uint8_t>& state) {
-    std::uint8_t expected = kMissing;
-    if (state.load(std::memory_order_acquire) == kMade) return;
-    if (!state.compare_exchange_strong(expected, kMaking, std::memory_order_acquire)) {
-      othersMaking = true;
-      return;
-    }
+  visit([&](int tx, int ty, std::size_t tile) {
+    if (!made_.Claim(tile, othersMaking)) return;
     // Every pixel a step reads is made while the bitmap still holds the frame.
     if (!bitmap_) std::abort();
     if (!bits) bits = bitmap_->BitsOf(x0, y0, width, height);
     MakeTile(tx, ty, bits);
-    state.store(kMade, std::memory_order_release);
+    made_.Made(tile);
   });
   if (!othersMaking) return;
-  visit([](int, int, std::atomic<std::uint8_t>& state) {
-    while (state.load(std::memory_order_acquire) != kMade) std::this_thread::yield();
-  });
+  visit([&](int, int, std::size_t tile) { made_.Await(tile); });
 }
 
 void WorkFrame::MakeTile(int tx, int ty, const std::uint8_t* bits) const {

@@ -11,11 +11,11 @@
 // the whole frame compute them. Once the bitmap moves on to another frame, Detach keeps what
 // was made; the rectangles still needed must be made (Need) before.
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 
 #include "objects/match.h"
+#include "platform/tile_claims.h"
 
 class CDIB;
 struct GammaSettings;
@@ -45,7 +45,6 @@ class WorkFrame final : public match::PixelSource {
   static constexpr int kTileHeight = 8;
 
  private:
-  static constexpr std::uint8_t kMissing = 0, kMaking = 1, kMade = 2;
   // Makes a tile from the bitmap's rows, `bits`, whose pixels of the tile are made.
   void MakeTile(int tx, int ty, const std::uint8_t* bits) const;
 
@@ -58,6 +57,5 @@ class WorkFrame final : public match::PixelSource {
   bool corrected_ = false;
   std::uint8_t tables_[3][256] = {};  // red, green, blue
   int tilesX_ = 0, tilesY_ = 0;
-  std::unique_ptr<std::atomic<std::uint8_t>[]> made_;
-  std::size_t tileCapacity_ = 0;
+  mutable platform::TileClaims made_;
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <thread>
 #include <vector>
 
 extern "C" {
@@ -186,34 +185,30 @@ DeferredConversion::DeferredConversion(std::shared_ptr<const TileConversion> til
       tilesY_((tiles_->Height() + TileConversion::kTileHeight - 1) / TileConversion::kTileHeight),
       missing_(tilesX_ * tilesY_) {
   const std::size_t count = static_cast<std::size_t>(tilesX_) * tilesY_;
-  state_.reset(new (std::nothrow) std::atomic<std::uint8_t>[count]);
-  AVFrame* held = state_ && frame.width == tiles_->Width() && frame.height == tiles_->Height()
+  const bool room = made_.Allocate(count);
+  AVFrame* held = room && frame.width == tiles_->Width() && frame.height == tiles_->Height()
                       ? av_frame_alloc()
                       : nullptr;
   if (held && av_frame_ref(held, &frame) < 0) av_frame_free(&held);
   frame_ = held;
-  if (!state_) return;
-  for (std::size_t i = 0; i < count; ++i) state_[i].store(kMissing, std::memory_order_relaxed);
+  if (room) made_.Reset(count);
 }
 
 DeferredConversion::~DeferredConversion() { av_frame_free(&frame_); }
 
 void DeferredConversion::MakeRun(int tx0, int tx1, int ty) {
   const int y = ty * TileConversion::kTileHeight;
-  const auto mark = [&](std::uint8_t state) {
-    for (int tx = tx0; tx < tx1; ++tx)
-      state_[static_cast<std::size_t>(ty) * tilesX_ + tx].store(state, std::memory_order_release);
-  };
+  const std::size_t first = static_cast<std::size_t>(ty) * tilesX_;
   try {
     tiles_->Convert(*frame_, tx0 * TileConversion::kTileWidth, y,
                     (tx1 - tx0) * TileConversion::kTileWidth, BandHeight(ty, tiles_->Height()),
                     top_, stride_);
   } catch (...) {
     // No room for a scaler: the tiles are left to the next reader instead of held for ever.
-    mark(kMissing);
+    for (int tx = tx0; tx < tx1; ++tx) made_.GiveUp(first + tx);
     throw;
   }
-  mark(kMade);
+  for (int tx = tx0; tx < tx1; ++tx) made_.Made(first + tx);
   missing_.fetch_sub(tx1 - tx0, std::memory_order_release);
 }
 
@@ -226,21 +221,14 @@ void DeferredConversion::Make(int x0, int y0, int width, int height) {
   if (x1 < x0 || y1 < y0) return;
   const int tx0 = x0 / TileConversion::kTileWidth, tx1 = x1 / TileConversion::kTileWidth;
   const int ty0 = y0 / TileConversion::kTileHeight, ty1 = y1 / TileConversion::kTileHeight;
-  // Each tile is converted by the thread that claims it first; the tiles a thread claims next to
-  // one another are converted together. Then it waits for those others were converting.
+  // Tiles are claimed as TileClaims tells; the tiles a thread claims next to one another are
+  // converted together.
   bool othersMaking = false;
   for (int ty = ty0; ty <= ty1; ++ty) {
     int run = -1;
     for (int tx = tx0; tx <= tx1 + 1; ++tx) {
-      bool claimed = false;
-      if (tx <= tx1) {
-        std::atomic<std::uint8_t>& state = state_[static_cast<std::size_t>(ty) * tilesX_ + tx];
-        std::uint8_t expected = kMissing;
-        if (state.load(std::memory_order_acquire) != kMade) {
-          claimed = state.compare_exchange_strong(expected, kMaking, std::memory_order_acquire);
-          othersMaking = othersMaking || (!claimed && expected == kMaking);
-        }
-      }
+      const bool claimed =
+          tx <= tx1 && made_.Claim(static_cast<std::size_t>(ty) * tilesX_ + tx, othersMaking);
       if (claimed) {
         if (run < 0) run = tx;
       } else if (run >= 0) {
@@ -252,12 +240,9 @@ void DeferredConversion::Make(int x0, int y0, int width, int height) {
   if (!othersMaking) return;
   for (int ty = ty0; ty <= ty1; ++ty)
     for (int tx = tx0; tx <= tx1; ++tx)
-      for (std::uint8_t state; (state = state_[static_cast<std::size_t>(ty) * tilesX_ + tx].load(
-                                    std::memory_order_acquire)) != kMade;) {
-        // A tile whose maker gave up (no room for a scaler) is made here.
-        if (state == kMissing) return Make(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
-        std::this_thread::yield();
-      }
+      // A tile whose maker gave up (no room for a scaler) is made here.
+      if (!made_.Await(static_cast<std::size_t>(ty) * tilesX_ + tx))
+        return Make(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
 }
 
 void DeferredConversion::MakeAll() { Make(0, 0, tiles_->Width(), tiles_->Height()); }

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "platform/pending_rows.h"
+#include "platform/tile_claims.h"
 #include "platform/video/picture_convert.h"
 
 struct AVFrame;
@@ -75,7 +76,6 @@ class DeferredConversion final : public PendingRows {
   void MakeAll() override;
 
  private:
-  static constexpr std::uint8_t kMissing = 0, kMaking = 1, kMade = 2;
   // Converts tiles tx0 .. tx1 - 1 of tile row ty, which the caller has claimed.
   void MakeRun(int tx0, int tx1, int ty);
 
@@ -84,7 +84,7 @@ class DeferredConversion final : public PendingRows {
   std::uint8_t* top_;
   int stride_;
   int tilesX_, tilesY_;
-  std::unique_ptr<std::atomic<std::uint8_t>[]> state_;
+  TileClaims made_;
   std::atomic<int> missing_;
 };
 

@@ -17,7 +17,7 @@
 #include "objects/tracking.h"
 #include "platform/message_service.h"
 #include "sequences/avisequence.h"
-#include "synthetic_clip.h"
+#include "track_clip.h"
 
 namespace fs = std::filesystem;
 
@@ -25,13 +25,8 @@ namespace {
 
 constexpr int kFrames = 24;
 constexpr double kVx = 1.3, kVy = 0.7;
-const std::vector<std::pair<double, double>> kStarts = {{60, 60}, {200, 90}, {120, 170}};
-
-std::vector<std::pair<double, double>> Truth(int frame) {
-  std::vector<std::pair<double, double>> at;
-  for (auto [x, y] : kStarts) at.push_back(synth::PathAt(frame, x, y, kVx, kVy));
-  return at;
-}
+const clip::Points kStarts = {{60, 60}, {200, 90}, {120, 170}};
+const auto Truth = clip::Paths(kStarts, kVx, kVy);
 
 // Reads whole frames ahead, as play does.
 class WholeFramesAhead final : public AviFrameSequence {
