@@ -6,8 +6,10 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -56,6 +58,7 @@ class Workers {
       work_ = &work;
       count_ = count;
       next_ = 0;
+      failure_ = nullptr;
       joining_ = std::min(threads, Count()) - 1;
       ++generation_;
     }
@@ -71,11 +74,22 @@ class Workers {
     done_.wait(lock, [this] { return busy_.load(std::memory_order_acquire) == 0; });
     work_ = nullptr;
     count_ = 0;
+    // Thrown only now: every call that reads `work` has returned.
+    if (const std::exception_ptr failure = std::exchange(failure_, nullptr))
+      std::rethrow_exception(failure);
   }
 
  private:
+  // A call that throws ends the loop: the calls not yet begun are left out, and the first
+  // failure is kept for the calling thread.
   void Pull(const std::function<void(std::size_t)>& work, std::size_t count) {
-    for (std::size_t i; (i = next_.fetch_add(1)) < count;) work(i);
+    try {
+      for (std::size_t i; (i = next_.fetch_add(1)) < count;) work(i);
+    } catch (...) {
+      next_.store(count);
+      std::lock_guard lock(mutex_);
+      if (!failure_) failure_ = std::current_exception();
+    }
   }
 
   // Returns once a loop after `seen` has begun or the look is over; a thread of the decoder's
@@ -117,6 +131,7 @@ class Workers {
   std::atomic<unsigned> generation_{0};
   std::atomic<int> busy_{0};
   int joining_ = 0;  // threads that may still join the loop
+  std::exception_ptr failure_;  // the loop's first, under mutex_
   bool stop_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <numeric>
 #include <unordered_map>
 #include <vector>
@@ -372,65 +373,80 @@ int CmTracking(Document& doc, int command, TrackingHost& host) {
   int failedFrom = 0;  // the frame the failed step started from
   int n = current;
   while (!(step > 0 ? n >= end : n <= end) && !stop) {
-    // Every image sequence's pair is read before any object is matched: a frame that cannot be
-    // read in one of them leaves the step without a point in any.
-    bool readable = true;
-    for (int i = 0; i < doc.SequenceCount() && readable; ++i) {
-      Frame* shown = ShownFrame(doc, i, host, ownFrames);
-      readable =
-          LoadPair(*doc.Sequence(i), *shown, n, step, options.alwaysTrackGrayscale, it, work[i]);
-    }
-    if (!readable) {
-      stop = true;
-      failedFrom = n;
-      break;
-    }
-    for (int i = 0; i < doc.SequenceCount(); ++i) {
-      FrameSequence& video = *doc.Sequence(i);
-      if (!video.subObjectSequences) continue;
-      const match::Image thisImage = work[i].thisFrame->Image();
-      const match::Image nextImage = work[i].nextFrame->Image();
-      jobs.clear();
-      owners.clear();
-      for (ResObjectSequence* s = it.Restart(); s; s = it.Next()) {
-        if (!IsTracked(*s)) continue;
-        SubObjectSequence* sub = video.subObjectSequences->Find(s->number);
-        if (!sub || !PointWithValue(sub, n)) continue;
-        if (longRun) aborted = host.PollAbort();
-        if (s->algorithm == static_cast<std::uint32_t>(algorithm::kManual)) continue;
-        const int before = n - step;
-        const int restart =
-            firstStep || (before >= 1 && before <= last && !PointWithValue(sub, before)) ? 1 : 0;
-        Job& job = jobs.emplace_back();
-        owners.push_back(s);
-        job.outcome.message =
-            Prepare(job, *sub, s->algorithm, n, thisImage, n + step, nextImage, restart);
+    // The pixels of a frame are converted where they are read, on the matching threads too: no
+    // memory for that (or for the matching) stops the run with one message, as a failed step.
+    FrameSequence* busy = nullptr;  // the image sequence read or matched
+    bool matching = false;
+    try {
+      // Every image sequence's pair is read before any object is matched: a frame that cannot
+      // be read in one of them leaves the step without a point in any.
+      bool readable = true;
+      for (int i = 0; i < doc.SequenceCount() && readable; ++i) {
+        busy = doc.Sequence(i);
+        Frame* shown = ShownFrame(doc, i, host, ownFrames);
+        readable = LoadPair(*busy, *shown, n, step, options.alwaysTrackGrayscale, it, work[i]);
       }
-      // A message let through while polling may have had the sequence read another frame (a
-      // view painting): the next frame is read again before it is matched.
-      if (!jobs.empty() && !video.IsCurrentFrame(n + step) &&
-          !LoadFrame(video, *ShownFrame(doc, i, host, ownFrames), n + step,
-                     options.alwaysTrackGrayscale, *work[i].nextFrame)) {
-        ErrorMessage(track::kErrorCaption, track::kFrameUnreadable, n + step,
-                     video.GetFileName().c_str());
+      if (!readable) {
         stop = true;
         failedFrom = n;
-        continue;
+        break;
       }
-      // The objects are matched side by side; what they found is stored, and reported, in
-      // their order.
-      RunAll(jobs, !aborted && ReadAheadOfStep(video, n, step, end));
-      for (std::size_t j = 0; j < jobs.size(); ++j) {
-        const Job& job = jobs[j];
-        if (const int result = Apply(job)) {
-          ErrorMessage(track::kErrorCaption, result, owners[j]->name);
+      matching = true;
+      for (int i = 0; i < doc.SequenceCount(); ++i) {
+        FrameSequence& video = *doc.Sequence(i);
+        busy = &video;
+        if (!video.subObjectSequences) continue;
+        const match::Image thisImage = work[i].thisFrame->Image();
+        const match::Image nextImage = work[i].nextFrame->Image();
+        jobs.clear();
+        owners.clear();
+        for (ResObjectSequence* s = it.Restart(); s; s = it.Next()) {
+          if (!IsTracked(*s)) continue;
+          SubObjectSequence* sub = video.subObjectSequences->Find(s->number);
+          if (!sub || !PointWithValue(sub, n)) continue;
+          if (longRun) aborted = host.PollAbort();
+          if (s->algorithm == static_cast<std::uint32_t>(algorithm::kManual)) continue;
+          const int before = n - step;
+          const int restart =
+              firstStep || (before >= 1 && before <= last && !PointWithValue(sub, before)) ? 1 : 0;
+          Job& job = jobs.emplace_back();
+          owners.push_back(s);
+          job.outcome.message =
+              Prepare(job, *sub, s->algorithm, n, thisImage, n + step, nextImage, restart);
+        }
+        // A message let through while polling may have had the sequence read another frame (a
+        // view painting): the next frame is read again before it is matched.
+        if (!jobs.empty() && !video.IsCurrentFrame(n + step) &&
+            !LoadFrame(video, *ShownFrame(doc, i, host, ownFrames), n + step,
+                       options.alwaysTrackGrayscale, *work[i].nextFrame)) {
+          ErrorMessage(track::kErrorCaption, track::kFrameUnreadable, n + step,
+                       video.GetFileName().c_str());
           stop = true;
           failedFrom = n;
-        } else if (options.autoSingleStep && &video == doc.GetActiveFrameSequence()) {
-          if (const ObjectBase* p = PointWithValue(job.seq, n + step))
-            host.MoveCursorTo(video, p->x, p->y);
+          continue;
+        }
+        // The objects are matched side by side; what they found is stored, and reported, in
+        // their order.
+        RunAll(jobs, !aborted && ReadAheadOfStep(video, n, step, end));
+        for (std::size_t j = 0; j < jobs.size(); ++j) {
+          const Job& job = jobs[j];
+          if (const int result = Apply(job)) {
+            ErrorMessage(track::kErrorCaption, result, owners[j]->name);
+            stop = true;
+            failedFrom = n;
+          } else if (options.autoSingleStep && &video == doc.GetActiveFrameSequence()) {
+            if (const ObjectBase* p = PointWithValue(job.seq, n + step))
+              host.MoveCursorTo(video, p->x, p->y);
+          }
         }
       }
+    } catch (const std::bad_alloc&) {
+      ErrorMessage(track::kErrorCaption, track::kNoMemory, n, n + step,
+                   busy->GetFileName().c_str());
+      stop = true;
+      failedFrom = n;
+      // Nothing of a frame pair not read in full is matched.
+      if (!matching) break;
     }
     doc.RecalcObjectSequences(n + step);
     doc.EvGoToFrame(n + step);

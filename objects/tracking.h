@@ -8,7 +8,9 @@
 // pairs of all image sequences are read before any object is matched: a frame that cannot be
 // read in one of them (31076 names it and its file) ends the run without a point at it in any.
 // The objects of a frame pair are matched side by side on worker threads; their points are
-// stored, and their messages shown, on the calling thread in the objects' order.
+// stored, and their messages shown, on the calling thread in the objects' order. No memory to
+// convert a frame's pixels or to match them, on any thread, ends the run after one message
+// (31078): the step is left as a failed matching step leaves it.
 
 #include <cstdint>
 
@@ -25,6 +27,7 @@ inline constexpr int kToBegin = 25203;
 
 inline constexpr int kErrorCaption = 31070;
 inline constexpr int kFrameUnreadable = 31076;
+inline constexpr int kNoMemory = 31078;
 }  // namespace track
 
 // What a run needs of the windows. The default host has no abort button, no views and no

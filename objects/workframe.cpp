@@ -176,14 +176,20 @@ void WorkFrame::Need(int x0, int y0, int width, int height) const {
   const std::uint8_t* bits = nullptr;
   visit([&](int tx, int ty, std::size_t tile) {
     if (!made_.Claim(tile, othersMaking)) return;
+    // The bitmap's rows may fail to be made (no memory to convert them): the tile is then left
+    // to the next reader.
+    platform::TileClaims::Held claim(made_, tile);
     // Every pixel a step reads is made while the bitmap still holds the frame.
     if (!bitmap_) std::abort();
     if (!bits) bits = bitmap_->BitsOf(x0, y0, width, height);
     MakeTile(tx, ty, bits);
-    made_.Made(tile);
+    claim.Made();
   });
   if (!othersMaking) return;
-  visit([&](int, int, std::size_t tile) { made_.Await(tile); });
+  // A tile whose maker gave up is claimed again, here or by another reader.
+  bool givenUp = false;
+  visit([&](int, int, std::size_t tile) { givenUp = givenUp || !made_.Await(tile); });
+  if (givenUp) Need(x0, y0, width, height);
 }
 
 void WorkFrame::MakeTile(int tx, int ty, const std::uint8_t* bits) const {

@@ -39,6 +39,26 @@ class TileClaims {
   // The claimed tile is made (its pixels written before), or left to the next claim.
   void Made(std::size_t i) { states_[i].store(kMade, std::memory_order_release); }
   void GiveUp(std::size_t i) { states_[i].store(kMissing, std::memory_order_release); }
+  // A claimed tile while its maker works on it: given up on every way out but Made, a throw
+  // included, so that no reader waits for ever for a tile nobody makes.
+  class Held {
+   public:
+    Held(TileClaims& claims, std::size_t i) : claims_(claims), i_(i) {}
+    ~Held() {
+      if (!made_) claims_.GiveUp(i_);
+    }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    void Made() {
+      claims_.Made(i_);
+      made_ = true;
+    }
+
+   private:
+    TileClaims& claims_;
+    std::size_t i_;
+    bool made_ = false;
+  };
   // Waits for another thread making tile i; false when it gave up (the tile is to be claimed
   // again).
   bool Await(std::size_t i) const {

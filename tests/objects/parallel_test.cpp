@@ -1,4 +1,4 @@
-// The tracking run's parallel loops: every index once, loop after loop.
+// The tracking run's parallel loops: every index once, loop after loop; a call that throws.
 
 #include "objects/parallel.h"
 
@@ -10,6 +10,8 @@
 #include <ctime>
 #include <mutex>
 #include <set>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -92,6 +94,41 @@ TEST(ParallelFor, LimitedLoopRunsOnNoMoreThreadsThanGiven) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
       });
     EXPECT_GT(static_cast<int>(seen.size()), 2);
+  }
+}
+
+// A call that throws, on a worker thread or on the caller's, reaches the caller: only once every
+// other call under way has returned (they read what the caller holds), and one of two throws
+// only. The loops after it run in full on the same threads.
+TEST(ParallelFor, AThrowReachesTheCallerOnceEveryCallHasReturned) {
+  const std::thread::id caller = std::this_thread::get_id();
+  for (const bool onWorker : {true, false}) {
+    for (int loop = 0; loop < 20; ++loop) {
+      SCOPED_TRACE(testing::Message() << (onWorker ? "worker" : "caller") << ", loop " << loop);
+      std::atomic<int> running{0}, throws{0};
+      std::string caught;
+      try {
+        ParallelFor(64, [&](std::size_t i) {
+          running.fetch_add(1);
+          const bool worker = std::this_thread::get_id() != caller;
+          if (worker == onWorker && throws.fetch_add(1) < 2) {
+            running.fetch_sub(1);
+            throw std::runtime_error("call " + std::to_string(i));
+          }
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          running.fetch_sub(1);
+        });
+      } catch (const std::runtime_error& e) {
+        caught = e.what();
+        EXPECT_EQ(running.load(), 0);
+      }
+      // Without workers every call runs on the caller's thread, and none throws on a worker.
+      if (onWorker && ParallelThreads() < 2) continue;
+      EXPECT_NE(caught.find("call "), std::string::npos);
+      std::vector<std::atomic<int>> calls(1000);
+      ParallelFor(calls.size(), [&](std::size_t i) { calls[i].fetch_add(1); });
+      for (const std::atomic<int>& c : calls) ASSERT_EQ(c.load(), 1);
+    }
   }
 }
 

@@ -14,6 +14,7 @@
 #include "base/defaults.h"
 #include "clip_video.h"
 #include "common/test_document.h"
+#include "failing_rows.h"
 #include "objects/docaccess.h"
 #include "objects/match.h"
 #include "objects/resobjseq.h"
@@ -256,6 +257,57 @@ TEST_F(Tracking, AFrameThatCannotBeReadStopsTheRunUnmatched) {
     EXPECT_NE(PointWithValue(Sub(v, objects[0]), 7), nullptr);
     for (auto* s : objects) EXPECT_EQ(PointWithValue(Sub(v, s), 8), nullptr);
   }
+}
+
+// Four objects on one spot are matched side by side, reading the same windows of each frame;
+// the picture of frame 6 fails once to be converted where it is first read (no memory for a
+// scaler). Every matching thread returns, the run stops with one message naming the step and the
+// file, the points before stay, none is stored at frame 6, and the next run goes on from there.
+TEST_F(Tracking, AConversionFailingOnAMatchingThreadStopsTheRunWithOneMessage) {
+  struct RefusingVideo : ClipVideo {
+    using ClipVideo::ClipVideo;
+    const CDIB* ReadFrame(int number, bool force) override {
+      const CDIB* dib = ClipVideo::ReadFrame(number, force);
+      if (dib && number == refused && !rows) {
+        rows = std::make_shared<RowsFailingOnce>();
+        frameDib.SetPendingRows(rows);
+      }
+      return dib;
+    }
+    int refused = 6;
+    std::shared_ptr<RowsFailingOnce> rows;
+  };
+  constexpr int kFrames = 10;
+  auto* v = new RefusingVideo(dir.File("clip.avi"), Walk(), kFrames, true, WalkStarts());
+  doc.AddFrameSequence(v);
+  std::vector<ResObjectSequence*> objects;
+  const auto [x, y] = v->Truth(1)[0];
+  for (int i = 0; i < 4; ++i) {
+    ResObjectSequence* s = doc.ObjectSequences()->NewSequence(seqflag::kNewSequence);
+    s->algorithm = algorithm::kSSD;
+    Sub(v, s)->AddPoint(1, x, y);
+    objects.push_back(s);
+  }
+  EXPECT_EQ(CmTracking(doc, track::kToEnd, host), 5);
+  ASSERT_TRUE(v->rows && v->rows->Failed());
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].caption, "Error in object tracking");
+  EXPECT_EQ(messages.shown[0].text,
+            platform::FormatString(track::kNoMemory, 5, 6, v->GetFileName().c_str()));
+  for (auto* s : objects) {
+    for (int f = 1; f <= 5; ++f) EXPECT_NE(PointWithValue(Sub(v, s), f), nullptr) << f;
+    EXPECT_EQ(PointWithValue(Sub(v, s), 6), nullptr);
+  }
+
+  messages.shown.clear();
+  EXPECT_EQ(CmTracking(doc, track::kToEnd, host), kFrames);
+  EXPECT_TRUE(messages.shown.empty());
+  for (auto* s : objects)
+    for (int f = 1; f <= kFrames; ++f) {
+      const ObjectBase* p = PointWithValue(Sub(v, s), f);
+      ASSERT_NE(p, nullptr) << f;
+      EXPECT_LT(std::hypot(p->x - v->Truth(f)[0].first, p->y - v->Truth(f)[0].second), 0.5) << f;
+    }
 }
 
 // A real video of the scene, MJPEG: undamaged it is tracked to its end; with one picture's

@@ -1,15 +1,22 @@
 // A tracking work frame against the whole-frame preparation it replaces: the shown image made
 // whole (colour-corrected), split into planes and turned to grey as a whole, for grey, colour and
-// corrected frames, read in rectangles before and after the bitmap moves on.
+// corrected frames, read in rectangles before and after the bitmap moves on; readers of one
+// rectangle side by side when its rows fail to be made for one of them.
 
 #include "objects/workframe.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
+#include "failing_rows.h"
 #include "sequences/dib.h"
 
 namespace {
@@ -124,6 +131,52 @@ TEST(WorkFrame, GreyLevelsAreTheDoubleSumsAlsoOnWholeLevels) {
         work.Image().planes[0][i] != static_cast<std::uint8_t>(0.3 * r + 0.59 * g + 0.11 * b + 0.4);
   }
   EXPECT_EQ(wrong, 0) << "of " << colours.size();
+}
+
+// Four matching threads read the same window while the bitmap's rows fail to be made for the
+// first of them: it gets the failure, and the tiles it had claimed are made by the others instead
+// of being waited for for ever.
+TEST(WorkFrame, ReadersOfAWindowWhoseRowsFailForOneAllReturn) {
+  constexpr int kReaders = 4;
+  constexpr int kX = 10, kY = 20, kW = 40, kH = 24;
+  // Held by the readers: a reader left waiting keeps what it reads alive after the test gives up.
+  struct Shared {
+    CDIB bitmap = HashedBitmap(24, 3);
+    WorkFrame work;
+    std::mutex mutex;
+    std::condition_variable returned;
+    int done = 0, failed = 0;
+  };
+  const auto shared = std::make_shared<Shared>();
+  const std::vector<std::uint8_t> expected = WholeFrame(shared->bitmap, {}, true);
+  ASSERT_TRUE(shared->work.Allocate(kWidth, kHeight));
+  const auto rows = std::make_shared<RowsFailingOnce>();
+  shared->bitmap.SetPendingRows(rows);
+  shared->work.Attach(shared->bitmap, 1, true, nullptr);
+  for (int r = 0; r < kReaders; ++r)
+    std::thread([shared] {
+      bool failed = false;
+      try {
+        shared->work.Need(kX, kY, kW, kH);
+      } catch (const std::bad_alloc&) {
+        failed = true;
+      }
+      std::lock_guard lock(shared->mutex);
+      ++shared->done;
+      shared->failed += failed;
+      shared->returned.notify_all();
+    }).detach();
+  std::unique_lock lock(shared->mutex);
+  ASSERT_TRUE(shared->returned.wait_for(lock, std::chrono::seconds(10),
+                                        [&] { return shared->done == kReaders; }))
+      << shared->done << " of " << kReaders << " readers returned";
+  EXPECT_TRUE(rows->Failed());
+  EXPECT_EQ(shared->failed, 1);
+  // The window holds the frame's pixels: the tiles given up were made, not skipped.
+  const std::uint8_t* grey = shared->work.Image().planes[0];
+  for (int y = kY; y < kY + kH; ++y)
+    for (int x = kX; x < kX + kW; ++x)
+      ASSERT_EQ(grey[y * kWidth + x], expected[y * kWidth + x]) << x << " " << y;
 }
 
 }  // namespace
