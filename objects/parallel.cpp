@@ -130,7 +130,7 @@ class Workers {
   std::atomic<std::size_t> next_{0};
   std::atomic<unsigned> generation_{0};
   std::atomic<int> busy_{0};
-  int joining_ = 0;  // threads that may still join the loop
+  int joining_ = 0;             // threads that may still join the loop
   std::exception_ptr failure_;  // the loop's first, under mutex_
   bool stop_ = false;
 };
