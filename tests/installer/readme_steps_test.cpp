@@ -1,6 +1,7 @@
-// The README's installation and removal steps, run as they stand there, in a temporary home with
-// other handlers of the program's types: afterwards the program is the default of every type its
-// desktop file lists; after removal nothing of it is left and the user's list is as it was.
+// The installation and removal steps of docs/file-associations.md, run as they stand there, in a
+// temporary home with other handlers of the program's types: afterwards the program is the
+// default of every type its desktop file lists; after removal nothing of it is left and the
+// user's list is as it was.
 #include "installer/association_store.h"
 #include "xdg_tree.h"
 
@@ -21,24 +22,19 @@ using test::WriteText;
 
 constexpr const char* kApp = "zorvat.desktop";
 
-// The indented blocks of the README's file-association section, each as its lines.
-std::vector<std::string> ReadmeBlocks() {
-  std::istringstream readme(ReadText(std::string(ZORVAT_SOURCE_DIR) + "/README.md"));
+// The indented blocks of the page on file associations, each as its lines.
+std::vector<std::string> DocumentedBlocks() {
+  std::istringstream page(ReadText(std::string(ZORVAT_SOURCE_DIR) + "/docs/file-associations.md"));
   std::vector<std::string> blocks;
   std::string line;
-  bool inSection = false, inBlock = false;
-  while (std::getline(readme, line)) {
-    if (line.rfind("## ", 0) == 0) {
-      if (inSection) break;
-      inSection = line == "## File associations";
-      continue;
-    }
+  bool inBlock = false;
+  while (std::getline(page, line)) {
     const bool indented = line.rfind("    ", 0) == 0;
-    if (inSection && indented) {
+    if (indented) {
       if (!inBlock) blocks.emplace_back();
       blocks.back() += line.substr(4) + "\n";
     }
-    inBlock = inSection && indented;
+    inBlock = indented;
   }
   return blocks;
 }
@@ -101,7 +97,7 @@ TEST_F(ReadmeSteps, InstallMakesTheProgramTheDefaultAndRemovalLeavesNothing) {
   for (const char* tool : {"cmake", "update-mime-database", "update-desktop-database"}) {
     if (!test::HaveProgram(tool)) GTEST_SKIP() << "no " << tool;
   }
-  const std::vector<std::string> blocks = ReadmeBlocks();
+  const std::vector<std::string> blocks = DocumentedBlocks();
   ASSERT_EQ(blocks.size(), 4u) << "the user's install and removal, then the machine's";
   EXPECT_EQ(blocks[2], ForTheMachine(blocks[0]));
   EXPECT_EQ(blocks[3], ForTheMachine(blocks[1]));
