@@ -125,9 +125,10 @@ bool AviFrameSequence::OpenVideoChecked() {
   const std::string found = FindFileOrTell(fileName.Path());
   const std::string path = found.empty() ? fileName.Path() : found;
   VideoError error = video_.Open(path, platform::VideoFile::Indexing::kInBackground);
-  // The frame server is for files that cannot be opened; these were, and cannot be decoded.
+  // The frame server is for files that cannot be opened; these were, and cannot be decoded, or
+  // were refused for what their tables declare.
   if (error != VideoError::kNone && error != VideoError::kNoDecoder &&
-      error != VideoError::kUndecodable) {
+      error != VideoError::kUndecodable && error != VideoError::kTooManySamples) {
     // Other files through the frame server, when it is installed.
     platform::Library server(frameServerLibrary);
     if (server.IsLoaded()) {
@@ -156,6 +157,11 @@ bool AviFrameSequence::OpenVideoChecked() {
     case VideoError::kTooLarge:
       ErrorMessage(aviid::kErrorCaption, aviid::kDeclaredTooLarge, path, info.width, info.height,
                    static_cast<long long>(platform::kMaxPicturePixels));
+      return false;
+    case VideoError::kTooManySamples:
+      ErrorMessage(aviid::kErrorCaption, aviid::kTooManySamples, path,
+                   static_cast<long long>(info.declaredSamples),
+                   static_cast<long long>(info.fileBytes));
       return false;
     default:
       ErrorMessage(aviid::kErrorCaption, aviid::kCannotOpen, path);

@@ -1,0 +1,182 @@
+// The samples an MP4 or MOV file's tables declare, counted before the file is opened: a file whose
+// tables declare more samples than it has bytes is refused at once, with the numbers; every
+// other file opens as before.
+
+#include "platform/video/sample_table.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/message_service.h"
+#include "platform/strings.h"
+#include "platform/video/video_file.h"
+#include "sequences/avisequence.h"
+#include "video_clips.h"
+
+using platform::CountDeclaredSamples;
+using platform::VideoError;
+using platform::VideoFile;
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::uint32_t Get32(const std::string& b, std::size_t at) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v = (v << 8) | static_cast<std::uint8_t>(b[at + i]);
+  return v;
+}
+
+void Put32(std::string& b, std::size_t at, std::uint32_t v) {
+  for (int i = 3; i >= 0; --i, v >>= 8) b[at + i] = static_cast<char>(v & 0xff);
+}
+
+// The offset of the box reached through `path` of box types, or npos.
+std::size_t FindBox(const std::string& b, const std::vector<std::string>& path) {
+  std::size_t begin = 0, end = b.size(), found = std::string::npos;
+  for (const std::string& type : path) {
+    found = std::string::npos;
+    for (std::size_t at = begin; at + 8 <= end;) {
+      const std::size_t size = Get32(b, at);
+      if (size < 8) return std::string::npos;
+      if (b.compare(at + 4, 4, type) == 0) {
+        found = at;
+        begin = at + 8;
+        end = at + size;
+        break;
+      }
+      at += size;
+    }
+    if (found == std::string::npos) return found;
+  }
+  return found;
+}
+
+// Shortens the full box at `at` to `keep` bytes and turns the rest of it into a free box, so that
+// nothing after it moves.
+void Shorten(std::string& b, std::size_t at, std::uint32_t keep) {
+  const std::uint32_t size = Get32(b, at);
+  if (size == keep) return;
+  ASSERT_GE(size, keep + 8);
+  Put32(b, at, keep);
+  Put32(b, at + keep, size - keep);
+  b.replace(at + keep + 4, 4, "free");
+}
+
+// Rewrites the video's sample table as a hostile file does: `samples` samples of one size, in
+// chunks that all point at the first sample's bytes.
+void DeclareSamplesOverTheSameBytes(std::string& b, std::uint32_t samples) {
+  auto box = [&](const char* type) {
+    return FindBox(b, {"moov", "trak", "mdia", "minf", "stbl", type});
+  };
+  const std::size_t stsz = box("stsz"), stsc = box("stsc"), stco = box("stco"),
+                    stts = box("stts");
+  ASSERT_NE(stsz, std::string::npos);
+  ASSERT_NE(stsc, std::string::npos);
+  ASSERT_NE(stco, std::string::npos);
+  ASSERT_NE(stts, std::string::npos);
+  const std::uint32_t chunks = Get32(b, stco + 12);
+  const std::uint32_t firstSize = Get32(b, stsz + 20);
+  const std::uint32_t firstOffset = Get32(b, stco + 16);
+  // One size for every sample, the count the hostile one.
+  Put32(b, stsz + 12, firstSize);
+  Put32(b, stsz + 16, samples);
+  Shorten(b, stsz, 20);
+  // Every chunk holds an equal share, and every chunk starts at the first sample.
+  Put32(b, stsc + 12, 1);
+  Put32(b, stsc + 16, 1);
+  Put32(b, stsc + 20, samples / chunks);
+  Put32(b, stsc + 24, 1);
+  Shorten(b, stsc, 28);
+  for (std::uint32_t c = 0; c < chunks; ++c) Put32(b, stco + 16 + 4 * c, firstOffset);
+  // One duration for every sample.
+  const std::uint32_t delta = Get32(b, stts + 20);
+  Put32(b, stts + 12, 1);
+  Put32(b, stts + 16, samples);
+  Put32(b, stts + 20, delta);
+  Shorten(b, stts, 24);
+}
+
+constexpr const char* kPicture = "testsrc=size=64x48:rate=25";
+constexpr const char* kPictureAndSound = "testsrc=size=64x48:rate=25[out0];sine=d=2:r=8000[out1]";
+
+TEST(SampleTableTest, FilesCountTheSamplesTheirTablesDeclare) {
+  SKIP_WITHOUT_FFMPEG();
+  seqtest::TempDir dir;
+  struct Case {
+    const char* file;
+    const char* options;
+    const char* source;
+    bool iso;
+    std::int64_t samples;
+  };
+  const Case cases[] = {
+      {"plain.mp4", "-c:v libx264 -bf 2 -g 10", kPicture, true, 30},
+      {"sound.mov", "-c:v libx264 -c:a pcm_s16le", kPictureAndSound, true, -1},
+      {"fragments.mp4", "-c:v libx264 -g 10 -movflags +frag_keyframe+empty_moov", kPicture, true,
+       30},
+      {"faststart.mp4", "-c:v libx264 -g 10 -movflags +faststart", kPicture, true, 30},
+      {"plain.avi", "-c:v mjpeg", kPicture, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string clip = videotest::MakeClip(dir, c.file, c.options, 30, c.source);
+    ASSERT_FALSE(clip.empty());
+    const platform::DeclaredSamples declared = CountDeclaredSamples(clip);
+    EXPECT_EQ(declared.isoFile, c.iso);
+    EXPECT_EQ(declared.fileBytes, static_cast<std::int64_t>(ReadAll(clip).size()));
+    // With sound, the video's 30 and the sound's samples.
+    if (c.samples >= 0)
+      EXPECT_EQ(declared.samples, c.samples);
+    else
+      EXPECT_GT(declared.samples, 30);
+    EXPECT_TRUE(declared.Fit());
+    VideoFile video;
+    EXPECT_EQ(video.Open(clip), VideoError::kNone);
+  }
+}
+
+// A file of a few kilobytes whose tables declare four million samples over the same bytes: the
+// demuxer and the index would hold an entry for each (seconds and hundreds of megabytes).
+TEST(SampleTableTest, TablesDeclaringMoreSamplesThanBytesAreRefusedAtOnce) {
+  SKIP_WITHOUT_FFMPEG();
+  seqtest::TempDir dir;
+  const std::string clip = videotest::MakeClip(dir, "few.mp4", "-c:v libx264 -bf 0 -g 1", 10);
+  ASSERT_FALSE(clip.empty());
+  std::string bytes = ReadAll(clip);
+  constexpr std::uint32_t kSamples = 4000000;
+  DeclareSamplesOverTheSameBytes(bytes, kSamples);
+  const std::string hostile = dir.Write("hostile.mp4", bytes);
+
+  const platform::DeclaredSamples declared = CountDeclaredSamples(hostile);
+  EXPECT_EQ(declared.samples, kSamples);
+  EXPECT_FALSE(declared.Fit());
+
+  const auto start = std::chrono::steady_clock::now();
+  VideoFile video;
+  EXPECT_EQ(video.Open(hostile, VideoFile::Indexing::kInBackground), VideoError::kTooManySamples);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_FALSE(video.IsOpen());
+
+  platform::RecordingMessageService messages;
+  AviFrameSequence seq(hostile, nullptr);
+  EXPECT_FALSE(seq.Open());
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text,
+            platform::Format("AVI-file: %s\n\nThe file's sample tables declare %lld samples in a "
+                             "file of %lld bytes; at most one sample a byte of the file can be "
+                             "read.",
+                             hostile, static_cast<long long>(kSamples),
+                             static_cast<long long>(bytes.size())));
+}
+
+}  // namespace
