@@ -86,6 +86,7 @@ void AviFrameSequence::Close() {
   }
   video_.Close();
   promisedFrames_ = 0;
+  framesPromised_ = false;
   held_ = 0;
   unreadable_ = 0;
   decodedPosition_ = -1;
@@ -207,6 +208,7 @@ bool AviFrameSequence::OpenVideoChecked() {
   held_ = 0;
   decodeFailureShown_ = false;
   promisedFrames_ = fsData.frames;
+  framesPromised_ = video_.FramesPromised();
   MarkOpened();
   PreparePalette();
   ReadFrame(1, true);
@@ -250,7 +252,10 @@ bool AviFrameSequence::AwaitReadAhead(int number, std::chrono::milliseconds most
 void AviFrameSequence::PollFrameCount() {
   FinishReadAhead();
   if (!video_.IsOpen()) return;
-  if (video_.TakeFinishedIndex()) TakeFrameCount();
+  // The count found the container's promise broken: what was read by it may be another frame's.
+  const bool promiseBroken = framesPromised_ && !video_.FramesPromised();
+  if (promiseBroken) ForgetFramesRead();
+  if (video_.TakeFinishedIndex() || promiseBroken) TakeFrameCount(promiseBroken);
   // The file's name without its folders: a long path would push the figure out of sight.
   const std::string file = std::filesystem::path(fileName.Path()).filename().string();
   if (!video_.IndexComplete()) {
@@ -265,14 +270,28 @@ void AviFrameSequence::PollFrameCount() {
   }
 }
 
-void AviFrameSequence::TakeFrameCount() {
+void AviFrameSequence::ForgetFramesRead() {
+  framesPromised_ = false;
+  held_ = 0;
+  unreadable_ = 0;
+  decodedPosition_ = -1;
+  for (AheadFrame& frame : ahead_) {
+    frame.position = -1;
+    frame.decoded = false;
+  }
+}
+
+void AviFrameSequence::TakeFrameCount(bool readAgain) {
   const int frames = SequenceFrames(video_.Info().frames);
-  if (frames == fsData.frames) return;
-  // The packets promised another number of frames than the decoder shows: the players, sliders
-  // and tracking take the document's count anew, and the current frame is clamped to it.
+  if (frames == fsData.frames && !readAgain) return;
+  // The packets promised another number of frames than the decoder shows, or other pictures: the
+  // players, sliders and tracking take the document's count anew, the current frame is clamped
+  // to it and read again, and the views show it.
   fsData.frames = frames;
   if (document) {
     document->EvGoToFrame(document->CurrentFrame());
+    // The frame stays the same number: the views are told to read it anew.
+    if (readAgain) document->ForwardCommand(vnShowFrame, document->CurrentFrame());
     document->UpdateDialogs();
   }
 }

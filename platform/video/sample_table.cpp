@@ -68,12 +68,12 @@ class BoxWalk {
         if (at + 16 > end || !ReadAt(at + 8, header + 8, 8)) return;
         const std::uint64_t large = BigEndian(header + 8, 8);
         size = large > static_cast<std::uint64_t>(end - at) ? end - at
-                                                             : static_cast<std::int64_t>(large);
+                                                            : static_cast<std::int64_t>(large);
         headerBytes = 16;
       } else if (size == 0) {
         size = end - at;  // to the end of the file
       }
-      if (size < headerBytes) return;    // no box: the rest is not ours to read
+      if (size < headerBytes) return;        // no box: the rest is not ours to read
       if (size > end - at) size = end - at;  // cut short, as the last box of a cut file is
       Visit(type, parent, at + headerBytes, at + size);
       at += size;

@@ -67,8 +67,8 @@ enum class VideoError {
   kUndecodable,  // the codec's decoder shows no picture for the stream's first frame (a feature
                  // of the format it does not support, a damaged first picture)
   kTooLarge,    // the stream declares pictures of more than kMaxPicturePixels
-  kTooManySamples,  // the file's sample tables declare more samples than it has bytes (see
-                    // sample_table.h)
+  // The file's sample tables declare more samples than it has bytes (see sample_table.h).
+  kTooManySamples,
 };
 
 // The most pixels a picture may have: a header may declare any size, and each picture is held

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "mp4_boxes.h"
 #include "platform/message_service.h"
 #include "platform/strings.h"
 #include "platform/video/video_file.h"
@@ -30,56 +31,15 @@ std::string ReadAll(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-std::uint32_t Get32(const std::string& b, std::size_t at) {
-  std::uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v = (v << 8) | static_cast<std::uint8_t>(b[at + i]);
-  return v;
-}
-
-void Put32(std::string& b, std::size_t at, std::uint32_t v) {
-  for (int i = 3; i >= 0; --i, v >>= 8) b[at + i] = static_cast<char>(v & 0xff);
-}
-
-// The offset of the box reached through `path` of box types, or npos.
-std::size_t FindBox(const std::string& b, const std::vector<std::string>& path) {
-  std::size_t begin = 0, end = b.size(), found = std::string::npos;
-  for (const std::string& type : path) {
-    found = std::string::npos;
-    for (std::size_t at = begin; at + 8 <= end;) {
-      const std::size_t size = Get32(b, at);
-      if (size < 8) return std::string::npos;
-      if (b.compare(at + 4, 4, type) == 0) {
-        found = at;
-        begin = at + 8;
-        end = at + size;
-        break;
-      }
-      at += size;
-    }
-    if (found == std::string::npos) return found;
-  }
-  return found;
-}
-
-// Shortens the full box at `at` to `keep` bytes and turns the rest of it into a free box, so that
-// nothing after it moves.
-void Shorten(std::string& b, std::size_t at, std::uint32_t keep) {
-  const std::uint32_t size = Get32(b, at);
-  if (size == keep) return;
-  ASSERT_GE(size, keep + 8);
-  Put32(b, at, keep);
-  Put32(b, at + keep, size - keep);
-  b.replace(at + keep + 4, 4, "free");
-}
-
 // Rewrites the video's sample table as a hostile file does: `samples` samples of one size, in
 // chunks that all point at the first sample's bytes.
 void DeclareSamplesOverTheSameBytes(std::string& b, std::uint32_t samples) {
-  auto box = [&](const char* type) {
-    return FindBox(b, {"moov", "trak", "mdia", "minf", "stbl", type});
-  };
-  const std::size_t stsz = box("stsz"), stsc = box("stsc"), stco = box("stco"),
-                    stts = box("stts");
+  using videotest::Get32;
+  using videotest::Put32;
+  using videotest::SampleTableBox;
+  using videotest::Shorten;
+  const std::size_t stsz = SampleTableBox(b, "stsz"), stsc = SampleTableBox(b, "stsc"),
+                    stco = SampleTableBox(b, "stco"), stts = SampleTableBox(b, "stts");
   ASSERT_NE(stsz, std::string::npos);
   ASSERT_NE(stsc, std::string::npos);
   ASSERT_NE(stco, std::string::npos);
