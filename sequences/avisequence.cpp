@@ -86,6 +86,7 @@ void AviFrameSequence::Close() {
   }
   video_.Close();
   promisedFrames_ = 0;
+  framesPromised_ = false;
   held_ = 0;
   unreadable_ = 0;
   decodedPosition_ = -1;
@@ -125,9 +126,10 @@ bool AviFrameSequence::OpenVideoChecked() {
   const std::string found = FindFileOrTell(fileName.Path());
   const std::string path = found.empty() ? fileName.Path() : found;
   VideoError error = video_.Open(path, platform::VideoFile::Indexing::kInBackground);
-  // The frame server is for files that cannot be opened; these were, and cannot be decoded.
+  // The frame server is for files that cannot be opened; these were, and cannot be decoded, or
+  // were refused for what their tables declare.
   if (error != VideoError::kNone && error != VideoError::kNoDecoder &&
-      error != VideoError::kUndecodable) {
+      error != VideoError::kUndecodable && error != VideoError::kTooManySamples) {
     // Other files through the frame server, when it is installed.
     platform::Library server(frameServerLibrary);
     if (server.IsLoaded()) {
@@ -156,6 +158,11 @@ bool AviFrameSequence::OpenVideoChecked() {
     case VideoError::kTooLarge:
       ErrorMessage(aviid::kErrorCaption, aviid::kDeclaredTooLarge, path, info.width, info.height,
                    static_cast<long long>(platform::kMaxPicturePixels));
+      return false;
+    case VideoError::kTooManySamples:
+      ErrorMessage(aviid::kErrorCaption, aviid::kTooManySamples, path,
+                   static_cast<long long>(info.declaredSamples),
+                   static_cast<long long>(info.fileBytes));
       return false;
     default:
       ErrorMessage(aviid::kErrorCaption, aviid::kCannotOpen, path);
@@ -201,6 +208,7 @@ bool AviFrameSequence::OpenVideoChecked() {
   held_ = 0;
   decodeFailureShown_ = false;
   promisedFrames_ = fsData.frames;
+  framesPromised_ = video_.FramesPromised();
   MarkOpened();
   PreparePalette();
   ReadFrame(1, true);
@@ -244,7 +252,10 @@ bool AviFrameSequence::AwaitReadAhead(int number, std::chrono::milliseconds most
 void AviFrameSequence::PollFrameCount() {
   FinishReadAhead();
   if (!video_.IsOpen()) return;
-  if (video_.TakeFinishedIndex()) TakeFrameCount();
+  // The count found the container's promise broken: what was read by it may be another frame's.
+  const bool promiseBroken = framesPromised_ && !video_.FramesPromised();
+  if (promiseBroken) ForgetFramesRead();
+  if (video_.TakeFinishedIndex() || promiseBroken) TakeFrameCount(promiseBroken);
   // The file's name without its folders: a long path would push the figure out of sight.
   const std::string file = std::filesystem::path(fileName.Path()).filename().string();
   if (!video_.IndexComplete()) {
@@ -259,14 +270,28 @@ void AviFrameSequence::PollFrameCount() {
   }
 }
 
-void AviFrameSequence::TakeFrameCount() {
+void AviFrameSequence::ForgetFramesRead() {
+  framesPromised_ = false;
+  held_ = 0;
+  unreadable_ = 0;
+  decodedPosition_ = -1;
+  for (AheadFrame& frame : ahead_) {
+    frame.position = -1;
+    frame.decoded = false;
+  }
+}
+
+void AviFrameSequence::TakeFrameCount(bool readAgain) {
   const int frames = SequenceFrames(video_.Info().frames);
-  if (frames == fsData.frames) return;
-  // The packets promised another number of frames than the decoder shows: the players, sliders
-  // and tracking take the document's count anew, and the current frame is clamped to it.
+  if (frames == fsData.frames && !readAgain) return;
+  // The packets promised another number of frames than the decoder shows, or other pictures: the
+  // players, sliders and tracking take the document's count anew, the current frame is clamped
+  // to it and read again, and the views show it.
   fsData.frames = frames;
   if (document) {
     document->EvGoToFrame(document->CurrentFrame());
+    // The frame stays the same number: the views are told to read it anew.
+    if (readAgain) document->ForwardCommand(vnShowFrame, document->CurrentFrame());
     document->UpdateDialogs();
   }
 }

@@ -52,7 +52,9 @@ class AviFrameSequence : public FrameSequence {
   // A video whose pictures depend on one another opens before its frames are all counted: the
   // count goes on beside the program, shown in the status bar, and the sequence holds the frames
   // the packets promise until it ends (a frame not counted yet is read by waiting for the count).
-  // Then the exact count is taken; should it differ, the document is shown the frame again.
+  // Then the exact count is taken; should it differ, the document is shown the frame again. Should
+  // the count find the promise broken (another picture for a frame), every frame read by it is
+  // dropped and the document's frame is read again and shown, whatever the count.
   // Closing stops the count.
   bool OpenVideo();
   // Whether the frames are all counted.
@@ -112,8 +114,11 @@ class AviFrameSequence : public FrameSequence {
   bool OpenVideoChecked();
   // The sequence's frames from the stream's (fields and start offset applied).
   int SequenceFrames(int streamFrames) const;
-  // Takes the finished count as the sequence's frames.
-  void TakeFrameCount();
+  // Takes the finished count as the sequence's frames; with `readAgain` (or another count) the
+  // document shows its frame anew.
+  void TakeFrameCount(bool readAgain = false);
+  // Drops the frame held and the frames read ahead: they were read by a promise that broke.
+  void ForgetFramesRead();
   // The stream frame (0-based) sequence frame `number` comes from.
   int StreamPosition(int number) const;
   // Makes the working bitmaps for the chosen size and depth; false after message 31048.
@@ -173,8 +178,9 @@ class AviFrameSequence : public FrameSequence {
   bool decodeFailureShown_ = false;
   std::string scriptName_;
   std::unique_ptr<QTimer> countTimer_;
-  int promisedFrames_ = 0;  // the sequence's frames as the packets promised them
-  int lastAhead_ = 0;       // the frame of ahead_ asked for last: reads run in the order asked for
+  int promisedFrames_ = 0;       // the sequence's frames as the packets promised them
+  bool framesPromised_ = false;  // frames were read by the container's promise, not broken yet
+  int lastAhead_ = 0;  // the frame of ahead_ asked for last: reads run in the order asked for
   // The reads ahead's thread. Last: it ends before the members its reads use.
   SerialWorker readAhead_;
 };

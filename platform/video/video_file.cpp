@@ -21,6 +21,7 @@ extern "C" {
 #include "platform/video/decode_ahead.h"
 #include "platform/video/picture_cache.h"
 #include "platform/video/picture_shape.h"
+#include "platform/video/sample_table.h"
 #include "platform/video/video_index.h"
 
 namespace platform {
@@ -806,6 +807,11 @@ VideoError VideoFile::Open(const std::string& path, Indexing indexing) {
 
   s->path = path;
   s->kept.SetBudget(pictureBudget_);
+  // Before the demuxer builds an entry for each sample its tables declare.
+  const DeclaredSamples samples = CountDeclaredSamples(path);
+  info_.declaredSamples = samples.samples;
+  info_.fileBytes = samples.fileBytes;
+  if (!samples.Fit()) return VideoError::kTooManySamples;
   int ret = avformat_open_input(&s->format, path.c_str(), nullptr, nullptr);
   if (ret < 0) {
     if (ret == AVERROR_INVALIDDATA) {

@@ -67,6 +67,8 @@ enum class VideoError {
   kUndecodable,  // the codec's decoder shows no picture for the stream's first frame (a feature
                  // of the format it does not support, a damaged first picture)
   kTooLarge,    // the stream declares pictures of more than kMaxPicturePixels
+  // The file's sample tables declare more samples than it has bytes (see sample_table.h).
+  kTooManySamples,
 };
 
 // The most pixels a picture may have: a header may declare any size, and each picture is held
@@ -85,6 +87,9 @@ struct VideoStreamInfo {
   std::string name;               // the stream's title, empty when it has none
   std::string fourcc;             // the codec's four-character code as stored, or the codec's name
   std::string codecName;
+  // What an MP4 or MOV file's sample tables declare, every track together, and the file's bytes.
+  std::int64_t declaredSamples = 0;
+  std::int64_t fileBytes = 0;
   bool keyFramesFound =
       false;  // the container marked every frame a key frame; we found the real ones
 
