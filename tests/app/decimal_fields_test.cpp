@@ -28,6 +28,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "analysis/anlwindialogs.h"
@@ -363,6 +364,54 @@ TEST_P(DecimalFields, WholeNumberFieldsRefuseWhatTheyCannotTake) {
   TypeAndReturn(*edit, " 12 ");
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(defaults.horizontalLimit, 12);
+}
+
+// The cross-correlation threshold takes only what the settings keep, -1 to 1: 1.25 is refused
+// with the field's range message (three decimals) and the old value stays; -1, 0.495 and 1 are
+// taken, and the settings read back the number taken, shown again as typed.
+TEST_P(DecimalFields, TheCrossCorrelationThresholdTakesWhatTheSettingsKeep) {
+  constexpr int kCrossThreshold = 20461;
+  DefaultValueStruct defaults;
+  defaults.Load();
+  defaults.tracking.thresholdCross = 0.6;
+  {
+    ObjectSequenceDefaultsDlg dialog(nullptr, defaults);
+    auto* edit = dialog.ControlAs<QLineEdit>(kCrossThreshold);
+    Focus(dialog, *edit);
+    TypeAndReturn(*edit, "1.25");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(edit->text(), "0.600");
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    EXPECT_EQ(messages_.shown[0].caption, "Number out of range");
+    EXPECT_NE(messages_.shown[0].text.find(
+                  "\"Cross-correlation Threshold\" holds 1.25, which lies outside its range of "
+                  "-1.000 to 1.000.\nThe field keeps its value 0.600."),
+              std::string::npos)
+        << messages_.shown[0].text;
+    EXPECT_EQ(defaults.tracking.thresholdCross, 0.6);
+    dialog.reject();
+  }
+  for (const auto& [typed, value, shown] : {std::tuple{"-1", -1.0, "-1.000"},
+                                            std::tuple{"0.495", 0.495, "0.495"},
+                                            std::tuple{"1", 1.0, "1.000"}}) {
+    SCOPED_TRACE(typed);
+    messages_.shown.clear();
+    {
+      ObjectSequenceDefaultsDlg dialog(nullptr, defaults);
+      auto* edit = dialog.ControlAs<QLineEdit>(kCrossThreshold);
+      Focus(dialog, *edit);
+      TypeAndReturn(*edit, typed);
+      EXPECT_FALSE(dialog.isVisible());
+    }
+    EXPECT_TRUE(messages_.shown.empty());
+    EXPECT_EQ(defaults.tracking.thresholdCross, value);
+    DefaultValueStruct read;
+    read.Load();
+    EXPECT_EQ(read.tracking.thresholdCross, value) << "read back as taken";
+    EXPECT_TRUE(read.outOfRange.empty());
+    ObjectSequenceDefaultsDlg again(nullptr, read);
+    EXPECT_EQ(again.ControlAs<QLineEdit>(kCrossThreshold)->text(), shown);
+  }
 }
 
 // A dialog left with OK and no field touched changes nothing: awkward values come back exactly
