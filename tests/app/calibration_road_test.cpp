@@ -575,14 +575,20 @@ TEST_F(CalibrationRoad, CalibrationsOfTwoVideosOutliveTheDocument) {
   ASSERT_EQ(messages_.shown.size(), 1u);
   EXPECT_EQ(messages_.shown[0].caption, "Unsaved calibration");
   EXPECT_EQ(fs::last_write_time(dir_ / "left.cdc"), written);
-  // "Yes" writes it.
+  // The answer holds for that change; a further one is asked about, and "Yes" writes both.
+  messages_.shown.clear();
+  EXPECT_TRUE(again->CanClose());
+  EXPECT_TRUE(messages_.shown.empty());
+  again->Sequence(0)->SetPointUsed(2, 0, false);
   messages_.answers = {6};
   EXPECT_TRUE(again->CanClose());
+  ASSERT_EQ(messages_.shown.size(), 1u);
   Calibration check;
   check.SetImageSize(1.0, 1.0, kWidth, kHeight);
   check.SetCalibrationFile((dir_ / "left.cdc").string());
   EXPECT_EQ(check.points.used[0], 0);
   EXPECT_EQ(check.points.used[1], 1);
+  EXPECT_EQ(check.points.used[2], 0);
 }
 
 }  // namespace

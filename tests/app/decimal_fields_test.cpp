@@ -63,6 +63,7 @@
 namespace {
 
 constexpr int kOk = 1;
+constexpr int kCrossThresholdField = 20461;
 
 class DecimalFields : public TempSettings, public testing::WithParamInterface<const char*> {
  protected:
@@ -182,10 +183,12 @@ TEST_P(DecimalFields, EveryGovernedFieldOfEveryDialogTakesACommaAsThePoint) {
       Focus(*window, *edit);
       const QString before = edit->text();
       auto* ok = window->findChild<QPushButton*>(QString::number(kOk));
-      TypeAndReturn(*edit, "1,5");
+      // The cross-correlation threshold takes -1 to 1 only: a comma there is "0,5".
+      const bool threshold = name == QString::number(kCrossThresholdField);
+      TypeAndReturn(*edit, threshold ? "0,5" : "1,5");
       DecimalField* rule = DecimalField::Of(edit);
       if (rule->Taken()) {
-        EXPECT_EQ(*rule->Taken(), 1.5);
+        EXPECT_EQ(*rule->Taken(), threshold ? 0.5 : 1.5);
         EXPECT_TRUE(messages_.shown.empty()) << messages_.shown[0].text;
         // A dialog ends with OK; a panel stays.
         if (auto* dialog = qobject_cast<QDialog*>(window.get()); dialog && ok) {
@@ -218,7 +221,7 @@ TEST_P(DecimalFields, EveryGovernedFieldOfEveryDialogTakesACommaAsThePoint) {
   // The dialogs took what was typed: the documents' rate and the display style's record.
   EXPECT_EQ(subjects.rate, 1.5f);
   EXPECT_EQ(subjects.aviModel.Rate(), 1.5f);
-  EXPECT_EQ(subjects.defaults.tracking.thresholdCross, 1.5);
+  EXPECT_EQ(subjects.defaults.tracking.thresholdCross, 0.5);
   // The camera-parameter file holds all nine as typed (the scale dialog, later, derives the
   // camera's own from its scale again).
   Calibration written;
@@ -370,7 +373,7 @@ TEST_P(DecimalFields, WholeNumberFieldsRefuseWhatTheyCannotTake) {
 // with the field's range message (three decimals) and the old value stays; -1, 0.495 and 1 are
 // taken, and the settings read back the number taken, shown again as typed.
 TEST_P(DecimalFields, TheCrossCorrelationThresholdTakesWhatTheSettingsKeep) {
-  constexpr int kCrossThreshold = 20461;
+  constexpr int kCrossThreshold = kCrossThresholdField;
   DefaultValueStruct defaults;
   defaults.Load();
   defaults.tracking.thresholdCross = 0.6;
