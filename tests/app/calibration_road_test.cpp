@@ -41,6 +41,8 @@
 #include "objects/resobjseq.h"
 #include "objects/subobjseq.h"
 #include "platform/busy.h"
+#include "platform/termination.h"
+#include "common/waits.h"
 #include "platform/message_service.h"
 #include "platform/ui/choosers.h"
 #include "platform/ui/modeless.h"
@@ -259,6 +261,41 @@ TEST_F(CalibrationRoad, TwoCamerasAreCalibratedInTheWindowAndWorldPointsFollow) 
 // choice (under the wait cursor) while the user goes on setting points; moving to another camera
 // closes them, keeping the choice for the camera they worked on; new calibration files dropping
 // the picture under an open dialog leave it working on its own copy.
+// The desktop ends the program during a calibration run ("Optimized with Gradient Processes"):
+// the run stops, the window closes without writing anything, the program asks about the changed
+// calibrations, and No leaves the calibration data files unwritten.
+TEST_F(CalibrationRoad, TheDesktopsEndDuringACalibrationRunLeavesTheFilesToTheQuestion) {
+  constexpr int kGradient = 20604, kCalibrate = 20601;
+  NameFiles(0, "left");
+  NameFiles(1, "right");
+  messages_.answers = {platform::kIdNo};
+  bool endedInTheRun = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (endedInTheRun || !platform::StoppableWork::Running()) return;
+    endedInTheRun = true;
+    app_->EndRequested();  // as SIGTERM does
+  });
+  Calibrate([&](CalibrationWindow& window) {
+    SetPoints(window, cameras_[0]);
+    window.Calib()->Command(kGradient);
+    watch.start(0);
+    window.Calib()->Command(kCalibrate);
+    watch.stop();
+  });
+  EXPECT_TRUE(endedInTheRun);
+  EXPECT_TRUE(waits::Until([&] { return !main_->isVisible(); })) << "the program closed";
+  int questions = 0;
+  for (const auto& m : messages_.shown)
+    if (m.kind == platform::MessageKind::kQuestion) {
+      ++questions;
+      EXPECT_EQ(m.caption, "Unsaved calibration");
+    }
+  EXPECT_EQ(questions, 1);
+  EXPECT_FALSE(fs::exists(dir_ / "left.cdc")) << "No wrote nothing";
+  EXPECT_FALSE(fs::exists(dir_ / "right.cdc"));
+}
+
 TEST_F(CalibrationRoad, FilterAndGammaDialogsStayOpenBesideThePicture) {
   NameFiles(0, "left");
   NameFiles(1, "right");
