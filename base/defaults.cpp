@@ -2,7 +2,6 @@
 
 #include <strings.h>
 
-#include <cmath>
 #include <functional>
 #include <span>
 
@@ -35,9 +34,7 @@ bool SameWord(const std::string& a, std::string_view b) {
 
 std::string Word(int id) { return std::string(platform::LoadString(id)); }
 
-
 bool GetFlag(int keyId, bool def) { return g_Profile->GetInt(key::kSection, keyId, def) != 0; }
-
 
 std::string GetWord(int keyId) {
   std::string w;

@@ -203,8 +203,8 @@ void TellOutOfRange(const std::string& settingsFile, const std::vector<RangeNote
   if (notes.empty()) return;
   std::string lines;
   for (const RangeNote& n : notes)
-    lines += platform::FormatString(profile_ids::kOutOfRangeNote, n.key, n.held, n.low, n.high,
-                                    n.used) +
-             "\n";
+    lines +=
+        platform::FormatString(profile_ids::kOutOfRangeNote, n.key, n.held, n.low, n.high, n.used) +
+        "\n";
   ErrorMessage(profile_ids::kOutOfRangeCaption, profile_ids::kOutOfRange, settingsFile, lines);
 }

@@ -15,8 +15,8 @@
 #include "base/application.h"
 #include "base/ownloops.h"
 #include "base/ui/bitmaps.h"
-#include "base/ui/gadgets.h"
 #include "base/ui/devcapsdlg.h"
+#include "base/ui/gadgets.h"
 #include "platform/strings.h"
 
 namespace {

@@ -238,9 +238,8 @@ void ObjectSequenceDefaultsDlg::Fill() {
     WholeField::Of(ControlAs<QLineEdit>(row.id))->Show(d.*row.field);
   WholeField::Of(ControlAs<QLineEdit>(kSSDThreshold))->Show(d.tracking.thresholdSSD);
   DecimalField::Of(ControlAs<QLineEdit>(kCrossThreshold))
-      ->Show(d.tracking.thresholdCross,
-             QString::fromStdString(platform::FormatFixed(d.tracking.thresholdCross,
-                                                          kCross.decimals)));
+      ->Show(d.tracking.thresholdCross, QString::fromStdString(platform::FormatFixed(
+                                            d.tracking.thresholdCross, kCross.decimals)));
   ControlAs<QRadioButton>(d.templateShape == shape::kRectangle ? kTemplateRectangle
                                                                : kTemplateCircle)
       ->setChecked(true);

@@ -139,8 +139,7 @@ void CalibFilesDlg::ShowSequenceFiles() {
 }
 
 bool CalibFilesDlg::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FocusOut && watched == Control(kDescription))
-    TakeDescription();
+  if (event->type() == QEvent::FocusOut && watched == Control(kDescription)) TakeDescription();
   return platform::TableDialog::eventFilter(watched, event);
 }
 

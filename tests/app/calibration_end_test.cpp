@@ -51,6 +51,19 @@ class CalibrationEnd : public SessionEnd {
     camera.camera.sx = 1.05;
   }
 
+  // The program with unsaved calibrations and "Calibration..." chosen, watch running; the
+  // loop's result.
+  int RunInCalibrationWindow(QTimer& watch) {
+    return RunWith(
+        "walk.bld",
+        [&](Resource& doc) {
+          CalibrateUnsaved(doc);
+          watch.start(5);
+          QTimer::singleShot(0, [&doc] { CmCalibration(doc, g_App->MainWindow()); });
+        },
+        nullptr);
+  }
+
   std::string savedCdc_;
 };
 
@@ -77,8 +90,7 @@ TEST_F(CalibrationEnd, EveryAnswerToASaveQuestionIsWhatHappensOnDisk) {
       {"object sequences at the document's close", false, Ending::kDocumentClose},
       {"calibrations at Exit", true, Ending::kExit},
       {"calibrations at the document's close", true, Ending::kDocumentClose},
-      {"calibrations, SIGTERM in the calibration window", true,
-       Ending::kSignalInCalibrationWindow},
+      {"calibrations, SIGTERM in the calibration window", true, Ending::kSignalInCalibrationWindow},
       {"calibrations, the session's end in the calibration window", true,
        Ending::kSessionEndInCalibrationWindow},
       {"calibrations, the session's save request in the calibration window", true,
@@ -196,10 +208,10 @@ CalibFilesDlg* FrontFiles() {
   return qobject_cast<CalibFilesDlg*>(QApplication::activeModalWidget());
 }
 
-// SIGTERM with each dialog of the calibration window open: the dialog closes as Esc would (the
-// files of the document, which Esc leaves open, end without OK), then the window, and the
-// program asks about the changed calibration and ends within seconds; No leaves the file as it
-// was.
+// SIGTERM, SIGHUP or the session manager's end with each dialog of the calibration window open:
+// the dialog closes as Esc would (the files of the document, which Esc leaves open, end without
+// OK), then the window, and the program asks about the changed calibration and ends within
+// seconds; No leaves the file as it was.
 TEST_F(CalibrationEnd, TheDesktopsEndClosesEachDialogOfTheCalibrationWindow) {
   const auto windowReady = [] {
     return ShownCalibrationWindow() && !QApplication::activeModalWidget();
@@ -217,16 +229,24 @@ TEST_F(CalibrationEnd, TheDesktopsEndClosesEachDialogOfTheCalibrationWindow) {
     const char* name;
     std::vector<Step> steps;
     std::function<bool()> shown;  // the dialog of the case is in front
+    int signal;                   // 0: the session manager's end, the toolkit's Quit
   };
   const Case cases[] = {
-      {"Files of the Document, from the scale dialog", {scaleFiles}, filesReady},
-      {"Files of the Document, from the calibration dialog", {calibFiles}, filesReady},
-      {"the camera parameters", {scaleFiles, inFiles(kCameraEdit)},
-       [] { return InFront<EditCameraParaDlg>(); }},
-      {"the model file's chooser", {scaleFiles, inFiles(kModelSearch)},
-       [] { return InFront<QFileDialog>(); }},
-      {"the calibration picture's chooser", {calibFiles, inFiles(kFrameSearch)},
-       [] { return InFront<QFileDialog>(); }},
+      {"Files of the Document, from the scale dialog", {scaleFiles}, filesReady, SIGTERM},
+      {"Files of the Document, from the calibration dialog", {calibFiles}, filesReady, SIGHUP},
+      {"Files of the Document, the session's end", {scaleFiles}, filesReady, 0},
+      {"the camera parameters",
+       {scaleFiles, inFiles(kCameraEdit)},
+       [] { return InFront<EditCameraParaDlg>(); },
+       SIGTERM},
+      {"the model file's chooser",
+       {scaleFiles, inFiles(kModelSearch)},
+       [] { return InFront<QFileDialog>(); },
+       0},
+      {"the calibration picture's chooser",
+       {calibFiles, inFiles(kFrameSearch)},
+       [] { return InFront<QFileDialog>(); },
+       SIGTERM},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -243,7 +263,12 @@ TEST_F(CalibrationEnd, TheDesktopsEndClosesEachDialogOfTheCalibrationWindow) {
       if (next == c.steps.size()) {
         if (!c.shown()) return;
         sinceSignal.start();
-        ::kill(::getpid(), SIGTERM);
+        if (c.signal) {
+          ::kill(::getpid(), c.signal);
+        } else {
+          QEvent quit(QEvent::Quit);
+          QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+        }
         return;
       }
       CalibrationWindow* window = ShownCalibrationWindow();
@@ -256,14 +281,7 @@ TEST_F(CalibrationEnd, TheDesktopsEndClosesEachDialogOfTheCalibrationWindow) {
         step.open(*window);
       });
     });
-    const int result = RunWith(
-        "walk.bld",
-        [&](Resource& doc) {
-          CalibrateUnsaved(doc);
-          watch.start(5);
-          QTimer::singleShot(0, [&doc] { CmCalibration(doc, g_App->MainWindow()); });
-        },
-        nullptr);
+    const int result = RunInCalibrationWindow(watch);
     watch.stop();
     EXPECT_EQ(result, 0) << "the program ended";
     ASSERT_TRUE(sinceSignal.isValid()) << "the dialog was open";
@@ -283,26 +301,12 @@ TEST_F(CalibrationEnd, TheDesktopsEndClosesEachDialogOfTheCalibrationWindow) {
 TEST_F(CalibrationEnd, AProgramWithTheFilesDialogOpenEndsAtTheDesktopsSignal) {
   if (QStandardPaths::findExecutable("Xvfb").isEmpty())
     GTEST_SKIP() << "Xvfb is missing: run scripts/install-deps.sh";
-  QProcess server;
-  const QString display = StartDisplay(server);
-  ASSERT_FALSE(display.isEmpty());
-  QProcess program;
-  StartChild(program, display, "CalibrationEnd.DISABLED_ProgramWithTheFilesDialogOpen");
-  QByteArray output;
-  ASSERT_TRUE(OutputSays(program, output, "files dialog open")) << output.toStdString();
-  QElapsedTimer sinceSignal;
-  sinceSignal.start();
-  ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-  ASSERT_TRUE(waits::Until([&] { return program.state() != QProcess::Running; }));
-  EXPECT_LT(sinceSignal.elapsed(), 10000);
-  output += program.readAllStandardOutput();
-  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(program.exitCode(), 0) << output.toStdString()
-                                   << program.readAllStandardError().toStdString();
-  EXPECT_TRUE(output.contains("asked 1, window gone 1")) << output.toStdString();
-  EXPECT_TRUE(output.contains("file as before 1")) << output.toStdString();
-  server.terminate();
-  server.waitForFinished(30000);
+  qint64 msToEnd = 0;
+  const std::string said = EndChildBySignal("CalibrationEnd.DISABLED_ProgramWithTheFilesDialogOpen",
+                                            "files dialog open", &msToEnd);
+  EXPECT_LT(msToEnd, 10000);
+  EXPECT_NE(said.find("asked 1, window gone 1"), std::string::npos) << said;
+  EXPECT_NE(said.find("file as before 1"), std::string::npos) << said;
 }
 
 // The program of the test above: the files dialog opened from the calibration window's scale
@@ -328,14 +332,7 @@ TEST_F(CalibrationEnd, DISABLED_ProgramWithTheFilesDialogOpen) {
       QTimer::singleShot(0, [window] { window->Scale()->Command(kFiles); });
     }
   });
-  const int result = RunWith(
-      "walk.bld",
-      [&](Resource& doc) {
-        CalibrateUnsaved(doc);
-        watch.start(5);
-        QTimer::singleShot(0, [&doc] { CmCalibration(doc, g_App->MainWindow()); });
-      },
-      nullptr);
+  const int result = RunInCalibrationWindow(watch);
   std::printf("asked %d, window gone %d, file as before %d\n", messages.Questions(), windowGone,
               ReadAll(Cdc()) == savedCdc_);
   std::fflush(stdout);

@@ -394,9 +394,9 @@ TEST_P(DecimalFields, TheCrossCorrelationThresholdTakesWhatTheSettingsKeep) {
     EXPECT_EQ(defaults.tracking.thresholdCross, 0.6);
     dialog.reject();
   }
-  for (const auto& [typed, value, shown] : {std::tuple{"-1", -1.0, "-1.000"},
-                                            std::tuple{"0.495", 0.495, "0.495"},
-                                            std::tuple{"1", 1.0, "1.000"}}) {
+  for (const auto& [typed, value, shown] :
+       {std::tuple{"-1", -1.0, "-1.000"}, std::tuple{"0.495", 0.495, "0.495"},
+        std::tuple{"1", 1.0, "1.000"}}) {
     SCOPED_TRACE(typed);
     messages_.shown.clear();
     {

@@ -182,19 +182,8 @@ TEST_F(SessionEnd, AProgramInATrackingRunEndsAtTheDesktopsSignal) {
   if (QStandardPaths::findExecutable("Xvfb").isEmpty())
     GTEST_SKIP() << "Xvfb is missing: run scripts/install-deps.sh";
   WriteStillNoiseBld(dir_ / "run.bld");
-  QProcess server;
-  const QString display = StartDisplay(server);
-  ASSERT_FALSE(display.isEmpty());
-  QProcess program;
-  StartChild(program, display, "SessionEnd.DISABLED_ProgramInATrackingRun");
-  QByteArray output;
-  ASSERT_TRUE(OutputSays(program, output, "tracking at frame")) << output.toStdString();
-  ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-  ASSERT_TRUE(waits::Until([&] { return program.state() != QProcess::Running; }));
-  output += program.readAllStandardOutput();
-  const std::string said = output.toStdString();
-  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(program.exitCode(), 0) << said << program.readAllStandardError().toStdString();
+  const std::string said =
+      EndChildBySignal("SessionEnd.DISABLED_ProgramInATrackingRun", "tracking at frame");
   int at = 0, ended = 0;
   const std::size_t from = said.find("tracking at frame");
   ASSERT_NE(from, std::string::npos);
@@ -204,8 +193,6 @@ TEST_F(SessionEnd, AProgramInATrackingRunEndsAtTheDesktopsSignal) {
   EXPECT_GE(at, kSignalFrame);
   EXPECT_LE(ended, at + 1) << "the run stopped at the frame under way";
   EXPECT_TRUE(fs::exists(dir_ / "run.OS"));
-  server.terminate();
-  server.waitForFinished(30000);
 }
 
 // The program of the test above: tracking from frame 1 to the end; at frame 30 it waits for the

@@ -7,9 +7,11 @@
 
 #include <signal.h>
 #include <unistd.h>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
+
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -18,7 +20,9 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTimer>
+
 #include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +31,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+
 #include "app/mydocmanager.h"
 #include "app/player.h"
 #include "app/resource.h"
@@ -53,7 +58,6 @@
 namespace session_test {
 
 namespace fs = std::filesystem;
-
 
 constexpr int kWidth = 40, kHeight = 30, kFrames = 6;
 
@@ -241,6 +245,36 @@ class SessionEnd : public testing::Test {
     });
     output += program.readAllStandardOutput();
     return output.contains(text);
+  }
+  // The disabled test child in a process of its own on a virtual display of its own, sent
+  // SIGTERM once its output says ready; waits until it has ended and checks that it ended
+  // normally with code 0. Its output (empty when it never got ready); msToEnd: the time from
+  // the signal to its end.
+  std::string EndChildBySignal(const char* child, const char* ready, qint64* msToEnd = nullptr) {
+    QProcess server;
+    const QString display = StartDisplay(server);
+    EXPECT_FALSE(display.isEmpty());
+    if (display.isEmpty()) return std::string();
+    QProcess program;
+    StartChild(program, display, child);
+    QByteArray output;
+    if (!OutputSays(program, output, ready)) {
+      ADD_FAILURE() << "the child did not get ready: " << output.toStdString();
+      return std::string();
+    }
+    QElapsedTimer sinceSignal;
+    sinceSignal.start();
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    EXPECT_TRUE(waits::Until([&] { return program.state() != QProcess::Running; }))
+        << "the child did not end";
+    if (msToEnd) *msToEnd = sinceSignal.elapsed();
+    output += program.readAllStandardOutput();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0)
+        << output.toStdString() << program.readAllStandardError().toStdString();
+    server.terminate();
+    server.waitForFinished(30000);
+    return output.toStdString();
   }
   // In a child started by StartChild: its folder is the parent test's.
   bool TakeParentsFolder() {

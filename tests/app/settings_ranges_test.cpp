@@ -78,8 +78,7 @@ TEST_F(SettingsRanges, EachRangedSettingAndItsDialogAgree) {
       {20409, "MarkHeight", 1, 99, 1, defaults([](auto& d) { return d.markHeight; })},
       {20406, "HorizontalLimit", 1, 50, 1, defaults([](auto& d) { return d.horizontalLimit; })},
       {20407, "VerticalLimit", 1, 50, 1, defaults([](auto& d) { return d.verticalLimit; })},
-      {20460, "ThresholdSSD", 0, 255, 1,
-       defaults([](auto& d) { return d.tracking.thresholdSSD; })},
+      {20460, "ThresholdSSD", 0, 255, 1, defaults([](auto& d) { return d.tracking.thresholdSSD; })},
       {20461, "ThresholdCROSS", -1, 1, 0.001,
        defaults([](auto& d) { return d.tracking.thresholdCross; })},
       {21153, "FloatingpointPrecision", 0, 10, 1,
@@ -131,8 +130,8 @@ TEST_F(SettingsRanges, EachRangedSettingAndItsDialogAgree) {
 // The gamma factors the gamma dialog sets (its slider's ends, 0.25 and 2) and the raw cameras'
 // factor are read back as they are.
 TEST_F(SettingsRanges, GammaFactorsTheDialogSetsAreReadBack) {
-  for (const double factor : {GammaDialogModel::kMinPosition / 100.0,
-                              GammaDialogModel::kMaxPosition / 100.0, 0.75}) {
+  for (const double factor :
+       {GammaDialogModel::kMinPosition / 100.0, GammaDialogModel::kMaxPosition / 100.0, 0.75}) {
     SCOPED_TRACE(factor);
     DefaultValueStruct d;
     d.Load();
