@@ -5,6 +5,7 @@
 // the program asks and ends.
 
 #include <QFileDialog>
+#include <QLineEdit>
 
 #include "app/calibrationhost.h"
 #include "calibration/calibrat.h"
@@ -21,6 +22,8 @@ using namespace session_test;
 
 constexpr int kFiles = 20609;  // "Calibration Files ..." of either panel
 constexpr int kCameraEdit = 20672, kModelSearch = 20676, kFrameSearch = 20674;
+constexpr int kDescription = 20663;
+const char* const kTypedDescription = "Walk, typed before the end";
 
 CalibrationWindow* ShownCalibrationWindow() {
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -53,7 +56,8 @@ class CalibrationEnd : public SessionEnd {
 
   // The program with unsaved calibrations and "Calibration..." chosen, watch running; the
   // loop's result.
-  int RunInCalibrationWindow(QTimer& watch) {
+  int RunInCalibrationWindow(QTimer& watch,
+                             const std::function<void(Resource&)>& afterwards = nullptr) {
     return RunWith(
         "walk.bld",
         [&](Resource& doc) {
@@ -61,7 +65,7 @@ class CalibrationEnd : public SessionEnd {
           watch.start(5);
           QTimer::singleShot(0, [&doc] { CmCalibration(doc, g_App->MainWindow()); });
         },
-        nullptr);
+        afterwards);
   }
 
   std::string savedCdc_;
@@ -255,13 +259,18 @@ TEST_F(CalibrationEnd, TheDesktopsEndClosesEachDialogOfTheCalibrationWindow) {
     bool windowGoneWhenAsked = false;
     messages.whileAsked = {[&] { windowGoneWhenAsked = ShownCalibrationWindow() == nullptr; }};
     std::size_t next = 0;
-    bool busy = false;
+    bool busy = false, filesInFront = false;
     QElapsedTimer sinceSignal;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
       if (sinceSignal.isValid() || busy) return;
       if (next == c.steps.size()) {
         if (!c.shown()) return;
+        // A description typed and not yet taken: the end keeps it for the question.
+        if (CalibFilesDlg* files = FrontFiles()) {
+          files->ControlAs<QLineEdit>(kDescription)->setText(kTypedDescription);
+          filesInFront = true;
+        }
         sinceSignal.start();
         if (c.signal) {
           ::kill(::getpid(), c.signal);
@@ -281,7 +290,9 @@ TEST_F(CalibrationEnd, TheDesktopsEndClosesEachDialogOfTheCalibrationWindow) {
         step.open(*window);
       });
     });
-    const int result = RunInCalibrationWindow(watch);
+    std::string caption;
+    const int result =
+        RunInCalibrationWindow(watch, [&](Resource& doc) { caption = doc.Caption(); });
     watch.stop();
     EXPECT_EQ(result, 0) << "the program ended";
     ASSERT_TRUE(sinceSignal.isValid()) << "the dialog was open";
@@ -292,6 +303,7 @@ TEST_F(CalibrationEnd, TheDesktopsEndClosesEachDialogOfTheCalibrationWindow) {
     EXPECT_EQ(messages.shown[0].caption, "Unsaved calibration");
     EXPECT_TRUE(windowGoneWhenAsked);
     EXPECT_EQ(ReadAll(Cdc()), savedCdc_) << "No left the file as it was";
+    if (filesInFront) EXPECT_EQ(caption, kTypedDescription) << "the description typed is kept";
     fs::remove(Cdc());
   }
 }
