@@ -231,6 +231,7 @@ void CmCalibration(Resource& document, QMainWindow* main) {
   }
   FrameSequence* active = document.GetActiveFrameSequence();
   const int camera = active && active->number > 0 ? active->number : 1;
+  bool leftByUser = false;
   {
     // A window of its own, not a child of the main window, which is hidden while it runs.
     CalibrationWindow window(host, camera, nullptr);
@@ -241,7 +242,7 @@ void CmCalibration(Resource& document, QMainWindow* main) {
       maximised = main->isMaximized();
       main->hide();
     }
-    window.Run(maximised);
+    leftByUser = window.Run(maximised) == CalibrationWindow::kLeft;
     if (main) {
       if (window.isMaximized()) {
         main->showMaximized();
@@ -251,8 +252,9 @@ void CmCalibration(Resource& document, QMainWindow* main) {
       }
     }
   }
-  // What was calibrated lasts beyond the session.
-  if (CalibrationsChanged(document) || DocumentFileChanged(document)) SaveDocumentFiles(document);
+  // What was calibrated lasts beyond the session. When the program ends meanwhile its closing
+  // asks instead, and a No to that question holds.
+  if (leftByUser && DocumentFilesToAsk(document)) SaveDocumentFiles(document);
   document.RecalcObjectSequences(0);
   document.UpdateViews();
 }

@@ -52,9 +52,10 @@ class ResourceCalibrationHost : public CalibrationHost {
 void PrepareCalibrationImage(Calibration& c);
 
 // "Calibration...": the calibration window in place of the main window until the user leaves
-// it (after the files dialog when a camera's files are incomplete); then the changed
-// calibrations and the document file are written and the document's world points recomputed
-// over all frames.
+// it (after the files dialog when a camera's files are incomplete); then, when the user left it,
+// the changed calibrations and the document file are written (unless the user declined saving
+// them as they stand), and the document's world points recomputed over all frames. When the
+// desktop ends the program meanwhile, nothing is written here: the closing asks.
 void CmCalibration(Resource& document, QMainWindow* main);
 // "Document Files": the files dialog at the active camera; then the world points anew.
 void CmDocumentFiles(Resource& document, QWidget* parent);

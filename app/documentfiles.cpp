@@ -111,12 +111,32 @@ bool SaveDocumentFiles(Resource& document) {
   return all;
 }
 
+namespace {
+
+Resource::DeclinedFiles FilesAsTheyStand(const Resource& document) {
+  Resource::DeclinedFiles files;
+  for (int i = 0; i < document.SequenceCount(); ++i)
+    files.calibrations.push_back(document.Sequence(i)->CalibrationDataText());
+  files.documentFile = DocumentFileRecordOf(document);
+  return files;
+}
+
+}  // namespace
+
+bool DocumentFilesToAsk(const Resource& document) {
+  if (!CalibrationsChanged(document) && !DocumentFileChanged(document)) return false;
+  const std::optional<Resource::DeclinedFiles>& declined = document.DeclinedDocumentFiles();
+  return !declined || *declined != FilesAsTheyStand(document);
+}
+
 bool AskSaveDocumentFiles(Resource& document) {
-  if (!CalibrationsChanged(document) && !DocumentFileChanged(document)) return true;
+  if (!DocumentFilesToAsk(document)) return true;
   switch (QuestionMessage(kUnsavedTitle, kUnsavedQuestion, document.Caption())) {
     case platform::kIdYes:
       return SaveDocumentFiles(document);
     case platform::kIdNo:
+      // The answer holds: nothing writes these changes unless the user saves them himself.
+      document.DeclinedDocumentFiles() = FilesAsTheyStand(document);
       return true;
     default:
       return false;

@@ -58,7 +58,12 @@ CalibrationFileAsker SetCalibrationFileAsker(CalibrationFileAsker asker);
 // to keep is no failure.
 bool SaveDocumentFiles(Resource& document);
 
+// The calibrations or the document file changed, and the user did not answer No to saving them
+// as they stand now: the closing asks about them, and leaving the calibration window writes them.
+bool DocumentFilesToAsk(const Resource& document);
+
 // On closing: when calibrations or the document file changed, asks whether to save them (31107,
-// 31108). Yes saves them (a failure keeps the document open), No drops them, Cancel keeps the
-// document open. True when the document may close.
+// 31108). Yes saves them (a failure keeps the document open); No leaves every file as it is and
+// is not asked again, nor overruled by a later leaving of the calibration window, until they
+// change further; Cancel keeps the document open. True when the document may close.
 bool AskSaveDocumentFiles(Resource& document);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,16 @@ class Resource : public Document {
   };
   DocumentFileState& SavedDocumentFile() { return savedDocumentFile_; }
   const DocumentFileState& SavedDocumentFile() const { return savedDocumentFile_; }
+  // The calibrations and the document file as they stood when the user answered No to saving
+  // them; empty while no such answer holds. Each camera's calibration data as it would be
+  // written, then the document file's record.
+  struct DeclinedFiles {
+    std::vector<std::string> calibrations;
+    DocumentFileRecord documentFile;
+    bool operator==(const DeclinedFiles&) const = default;
+  };
+  std::optional<DeclinedFiles>& DeclinedDocumentFiles() { return declinedFiles_; }
+  const std::optional<DeclinedFiles>& DeclinedDocumentFiles() const { return declinedFiles_; }
 
   bool playing = false;
 
@@ -178,6 +189,7 @@ class Resource : public Document {
   FileName modelFileName_;
   std::string caption_;
   DocumentFileState savedDocumentFile_;
+  std::optional<DeclinedFiles> declinedFiles_;
   std::vector<FileName> unreadCalibrations_;
   std::unique_ptr<ResObjectSequences, ObjectSequencesDeleter> objectSequences_;
   std::vector<std::unique_ptr<FrameSequence>> sequences_;

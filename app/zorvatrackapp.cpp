@@ -32,9 +32,11 @@
 #include "app/ui/printer.h"
 #include "app/ui/windowlistmenu.h"
 #include "base/app_ids.h"
-#include "base/messages.h"
 #include "base/defaults.h"
+#include "base/messages.h"
+#include "base/ownloops.h"
 #include "base/profile.h"
+#include "base/textformat.h"
 #include "base/ui/bitmaps.h"
 #include "base/ui/gadgets.h"
 #include "base/unitsorigin.h"
@@ -87,14 +89,21 @@ class ZorvatrackFrame : public QMainWindow {
 // How long a requested end waits before it closes again a modal window that stayed open (one
 // that asks something itself first, say).
 constexpr int kModalRetryMs = 100;
+// How long it waits for a window with a loop of its own to return to its caller.
+constexpr int kOwnLoopRetryMs = 10;
 
-// Each open modal window goes as Esc would close it: a question answers Cancel.
+// Each open modal window goes as Esc would close it: a question answers Cancel. A dialog that
+// Esc leaves open (one without Cancel, such as the files of a document) ends without its OK, as
+// its close box would end it were it allowed to.
 void CloseModalWindows() {
   while (QWidget* window = QApplication::activeModalWidget()) {
-    if (auto* dialog = qobject_cast<QDialog*>(window))
+    if (auto* dialog = qobject_cast<QDialog*>(window)) {
       dialog->reject();
-    else
+      if (QApplication::activeModalWidget() == dialog && dialog->isVisible())
+        dialog->done(QDialog::Rejected);
+    } else {
       window->hide();
+    }
     if (QApplication::activeModalWidget() == window) return;  // it stays: nothing more to do
   }
 }
@@ -404,6 +413,9 @@ void ZorvatrackApp::EndRequested() {
   endPending_ = true;
   platform::RequestStop(true);
   if (docManager_) docManager_->StopPlaying();
+  // A window with a loop of its own is left once the dialogs in front of it have gone; its
+  // caller then knows the program ends and leaves the asking to the closing.
+  ownloops::LeaveAll();
   CloseModalWindows();
   QueueClosing();
 }
@@ -421,6 +433,11 @@ void ZorvatrackApp::CloseWhenFree() {
     QueueClosing(QApplication::activeModalWidget() ? kModalRetryMs : 0);
     return;
   }
+  if (ownloops::LeaveAll()) {
+    // The closing runs in the program's own loop, once the window's caller has returned.
+    QueueClosing(kOwnLoopRetryMs);
+    return;
+  }
   endPending_ = false;
   platform::RequestStop(false);
   if (mainWindow_)
@@ -431,8 +448,9 @@ void ZorvatrackApp::CloseWhenFree() {
 
 bool ZorvatrackApp::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::Quit || watched != QCoreApplication::instance()) return false;
-  // Once the main window has gone the loop ends anyway.
-  if (!mainWindow_ || !mainWindow_->isVisible()) return false;
+  // Once the main window has gone the loop ends anyway; a window with a loop of its own hides it
+  // while it runs.
+  if (!mainWindow_ || (!mainWindow_->isVisible() && !ownloops::AnyRunning())) return false;
   EndRequested();
   return true;
 }
@@ -696,7 +714,13 @@ int ProgramMain(int argc, char** argv, const std::function<int(ZorvatrackApp&)>&
   // A refused allocation leaves the global store empty; its users test for that.
   g_Profile = new (std::nothrow) AnaProfile();
   g_Defaults = new (std::nothrow) DefaultValueStruct();
-  if (g_Defaults && g_Profile) g_Defaults->Load();
+  if (g_Defaults && g_Profile) {
+    g_Defaults->Load();
+    // A number outside its range is told once, here, with the value used in its place.
+    std::vector<RangeNote> notes = g_Defaults->outOfRange;
+    TextFormat::StoredPrecision(notes);
+    TellOutOfRange(g_Profile->FilePath(), notes);
+  }
   g_UnitsOrigin.Read();
 
   std::unique_ptr<ZorvatrackApp> app(new (std::nothrow) ZorvatrackApp);

@@ -63,8 +63,10 @@ class ZorvatrackApp : public QObject, public platform::CommandTarget, public App
   bool CanClose();
   // The desktop ends the program (SIGTERM, SIGHUP, the session manager's end): work that runs
   // stops as at its Stop, playback stops, and a message, question or dialog in front answers as
-  // Esc would; once they have returned the program closes as at Exit, each document asking about
-  // its unsaved object sequences. A request while a closing question waits means no one is there
+  // Esc would (one that Esc leaves open ends without its OK); a window with a loop of its own
+  // (the calibration window, the print preview) is left as at its Exit; once they have returned
+  // the program closes as at Exit, each document asking about its unsaved object sequences,
+  // calibrations and document file. A request while a closing question waits means no one is there
   // to answer: the question goes, and the unsaved work is kept as a new version.
   void EndRequested();
   // The session manager's request to save before the session ends: work that runs stops as at

@@ -2,7 +2,6 @@
 
 #include <strings.h>
 
-#include <cmath>
 #include <functional>
 #include <span>
 
@@ -35,17 +34,7 @@ bool SameWord(const std::string& a, std::string_view b) {
 
 std::string Word(int id) { return std::string(platform::LoadString(id)); }
 
-int GetInt(int keyId, int def, int low, int high) {
-  int v = g_Profile->GetInt(key::kSection, keyId, def);
-  return v < low || v > high ? def : v;
-}
-
 bool GetFlag(int keyId, bool def) { return g_Profile->GetInt(key::kSection, keyId, def) != 0; }
-
-double GetReal(int keyId, float def, double low, double high) {
-  double v = g_Profile->GetDouble(key::kSection, keyId, def);
-  return std::isfinite(v) && v >= low && v <= high ? v : def;
-}
 
 std::string GetWord(int keyId) {
   std::string w;
@@ -284,26 +273,33 @@ void DefaultValueStruct::Load() {
     WriteColorMap(colorMapPath, colors, colorCount);  // the file is missing or empty
   }
 
+  outOfRange.clear();
   if (!g_Profile) return;
-  templateXOffset = GetInt(key::kTemplateXOffset, 0, -99, 99);
-  templateYOffset = GetInt(key::kTemplateYOffset, 0, -99, 99);
-  templateWidth = GetInt(key::kTemplateWidth, 8, 1, 50);
-  templateHeight = GetInt(key::kTemplateHeight, 8, 1, 50);
-  markWidth = GetInt(key::kMarkWidth, 7, 1, 99);
-  markHeight = GetInt(key::kMarkHeight, 7, 1, 99);
-  horizontalLimit = GetInt(key::kHorizontalLimit, 16, 1, 50);
-  verticalLimit = GetInt(key::kVerticalLimit, 16, 1, 50);
+  const auto whole = [this](int keyId, int def, WholeRange r) {
+    return GetIntInRange(*g_Profile, keyId, def, r.low, r.high, outOfRange);
+  };
+  const auto real = [this](int keyId, float def, RealRange r) {
+    return GetRealInRange(*g_Profile, keyId, def, r.low, r.high, outOfRange);
+  };
+  templateXOffset = whole(key::kTemplateXOffset, 0, ranges::kTemplateOffset);
+  templateYOffset = whole(key::kTemplateYOffset, 0, ranges::kTemplateOffset);
+  templateWidth = whole(key::kTemplateWidth, 8, ranges::kTemplateSize);
+  templateHeight = whole(key::kTemplateHeight, 8, ranges::kTemplateSize);
+  markWidth = whole(key::kMarkWidth, 7, ranges::kMarkSize);
+  markHeight = whole(key::kMarkHeight, 7, ranges::kMarkSize);
+  horizontalLimit = whole(key::kHorizontalLimit, 16, ranges::kSearchLimit);
+  verticalLimit = whole(key::kVerticalLimit, 16, ranges::kSearchLimit);
   templateShape = SameWord(GetWord(key::kTemplateShape), Word(key::kShapeFirst + shape::kCircle))
                       ? shape::kCircle
                       : shape::kRectangle;
   markShape = MarkShapeOf(GetWord(key::kMarkShape));
   defaultAlgorithm = AlgorithmOf(GetWord(key::kDefaultAlgorithm));
-  gammaRed = GetReal(key::kGammaFactorRed, 1.0f, 1e-3, 1e3);
-  gammaGreen = GetReal(key::kGammaFactorGreen, 1.0f, 1e-3, 1e3);
-  gammaBlue = GetReal(key::kGammaFactorBlue, 1.0f, 1e-3, 1e3);
+  gammaRed = real(key::kGammaFactorRed, 1.0f, ranges::kGammaFactor);
+  gammaGreen = real(key::kGammaFactorGreen, 1.0f, ranges::kGammaFactor);
+  gammaBlue = real(key::kGammaFactorBlue, 1.0f, ranges::kGammaFactor);
   linearCorrection = GetFlag(key::kUseLinearCorrection, false);
-  tracking.thresholdSSD = GetInt(key::kThresholdSSD, 45, 0, 255);
-  tracking.thresholdCross = GetReal(key::kThresholdCROSS, 0.495f, -1.0, 1.0);
+  tracking.thresholdSSD = whole(key::kThresholdSSD, 45, ranges::kThresholdSSD);
+  tracking.thresholdCross = real(key::kThresholdCROSS, 0.495f, ranges::kThresholdCross);
   tracking.adaptTemplate = GetFlag(key::kAdaptTemplate, true);
   tracking.breakOnBadMatch = GetFlag(key::kBreakOnBadMatch, true);
   tracking.autoSingleStep = GetFlag(key::kAutoSingleStep, false);

@@ -10,6 +10,9 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
+
+#include "base/profile.h"
 
 // One colour of the colour map: red, green, blue.
 struct MapColor {
@@ -31,6 +34,23 @@ namespace shape {
 inline constexpr int kRectangle = 0, kCircle = 1, kFilledRectangle = 7, kFilledCircle = 8,
                      kCount = 9;
 }
+
+// The ranges of the numbers the defaults keep: the settings' reading and the presettings dialog
+// take the same, so a number the dialog takes is the number read back.
+struct WholeRange {
+  int low, high;
+};
+struct RealRange {
+  double low, high;
+  int decimals;  // as the dialog shows the number
+};
+namespace ranges {
+inline constexpr WholeRange kTemplateSize{1, 50}, kTemplateOffset{-99, 99}, kMarkSize{1, 99},
+    kSearchLimit{1, 50}, kThresholdSSD{0, 255};
+inline constexpr RealRange kThresholdCross{-1.0, 1.0, 3};
+// Wider than the gamma dialog's 0.25 to 2: every factor it sets is read back as it is.
+inline constexpr RealRange kGammaFactor{1e-3, 1e3, 2};
+}  // namespace ranges
 
 struct TrackingOptions {
   int thresholdSSD = 45;
@@ -71,11 +91,13 @@ struct DefaultValueStruct {
   TrackingOptions tracking;
   std::array<MapColor, kMaxMapColors> colors{};
   StoredDefaults stored;
+  // The numbers the last Load found outside their ranges (their defaults were taken).
+  std::vector<RangeNote> outOfRange;
 
   // Fills everything from the settings and the colour-map file. A missing or empty colour map
   // gives the built-in colours; the default file is written only when it does not exist yet or
   // is empty, so a user's colours are never overwritten unasked. Settings out of their ranges
-  // take their defaults.
+  // take their defaults, each noted in outOfRange for the program to tell (TellOutOfRange).
   void Load();
   // Writes what this instance changed since it last read or wrote the settings: the colour map
   // (unless the file holds these colours already) and the keys. Every value it did not change

@@ -1,6 +1,7 @@
 #include "base/profile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -166,4 +167,44 @@ std::vector<std::string> AnaProfile::TakeFailures() {
 
 bool AnaProfile::WriteValue(int section, int key, double value) {
   return WriteString(section, key, platform::FormatG(value));
+}
+
+namespace {
+
+// Present and not empty: a missing key is no number outside its range.
+bool Holds(const AnaProfile& profile, int key) {
+  std::string text;
+  return profile.GetString(key::kSection, key, text, 2, "");
+}
+
+}  // namespace
+
+int GetIntInRange(const AnaProfile& profile, int key, int def, int low, int high,
+                  std::vector<RangeNote>& notes) {
+  const int v = profile.GetInt(key::kSection, key, def);
+  if (v >= low && v <= high) return v;
+  if (Holds(profile, key))
+    notes.push_back({Name(key), std::to_string(v), std::to_string(low), std::to_string(high),
+                     std::to_string(def)});
+  return def;
+}
+
+double GetRealInRange(const AnaProfile& profile, int key, float def, double low, double high,
+                      std::vector<RangeNote>& notes) {
+  const double v = profile.GetDouble(key::kSection, key, def);
+  if (std::isfinite(v) && v >= low && v <= high) return v;
+  if (Holds(profile, key))
+    notes.push_back({Name(key), platform::FormatG(v), platform::FormatG(low),
+                     platform::FormatG(high), platform::FormatG(def)});
+  return def;
+}
+
+void TellOutOfRange(const std::string& settingsFile, const std::vector<RangeNote>& notes) {
+  if (notes.empty()) return;
+  std::string lines;
+  for (const RangeNote& n : notes)
+    lines +=
+        platform::FormatString(profile_ids::kOutOfRangeNote, n.key, n.held, n.low, n.high, n.used) +
+        "\n";
+  ErrorMessage(profile_ids::kOutOfRangeCaption, profile_ids::kOutOfRange, settingsFile, lines);
 }

@@ -64,6 +64,23 @@ class AnaProfile {
   std::vector<platform::ini::Setting> batch_;
 };
 
+// A number the settings held outside the range its dialog takes, as the key name, the number
+// held, the range's ends and the value used in its place are written.
+struct RangeNote {
+  std::string key, held, low, high, used;
+  friend bool operator==(const RangeNote&, const RangeNote&) = default;
+};
+// Reads a whole number of the settings with its range: a number outside low..high gives def,
+// and a note of it is added to notes. A missing key gives def without a note.
+int GetIntInRange(const AnaProfile& profile, int key, int def, int low, int high,
+                  std::vector<RangeNote>& notes);
+// The same for a real (not finite counts as outside); the numbers are written as the settings
+// write them.
+double GetRealInRange(const AnaProfile& profile, int key, float def, double low, double high,
+                      std::vector<RangeNote>& notes);
+// One message (3086, 3087) naming every note and the settings file; nothing without a note.
+void TellOutOfRange(const std::string& settingsFile, const std::vector<RangeNote>& notes);
+
 namespace profile_ids {
 inline constexpr int kNotSavedCaption = 3090;  // "Settings not saved"
 inline constexpr int kWriteProtected = 3091;
@@ -75,7 +92,10 @@ inline constexpr int kDefaultsNotSaved = 3096;  // causes, then where the settin
 inline constexpr int kColorsNotSaved = 3097;
 inline constexpr int kCauseLocked = 3098;  // another program held the file's lock
 inline constexpr int kCauseLockedBy = 3099;  // the same, naming the program and its process
-inline constexpr int kNothingChangedNotSaved = 3089;  // causes, then the file left as it is
+inline constexpr int kNothingChangedNotSaved = 3089;
+inline constexpr int kOutOfRangeCaption = 3086;  // "Settings out of range"
+inline constexpr int kOutOfRange = 3087;         // the file, then the notes
+inline constexpr int kOutOfRangeNote = 3088;     // one note  // causes, then the file left as it is
 }  // namespace profile_ids
 
 // The cause of a write refused for the lock of file, naming the holder where it is known.

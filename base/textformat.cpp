@@ -52,12 +52,16 @@ const char* TextFormat::DelimiterWord(char delimiter) {
   return "SPC";
 }
 
+int TextFormat::StoredPrecision(std::vector<RangeNote>& notes) {
+  if (!g_Profile) return kDefaultPrecision;
+  return GetIntInRange(*g_Profile, key::kFloatingpointPrecision, kDefaultPrecision, kPrecisionLow,
+                       kPrecisionHigh, notes);
+}
+
 TextFormat::TextFormat() {
-  if (g_Profile) {
-    precision = g_Profile->GetInt(key::kSection, key::kFloatingpointPrecision, 3);
-    // Decimals beyond what a double holds only make noise; out-of-range values take the default.
-    if (precision < 0 || precision > 10) precision = 3;
-  }
+  // Told once, when the program reads its settings at the start.
+  std::vector<RangeNote> told;
+  precision = StoredPrecision(told);
   std::string delimiterWord = Word(key::kDelimeter, "SPC");
   delimiter = ' ';
   for (const auto& d : kDelimiters)

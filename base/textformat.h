@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "base/profile.h"
 #include "platform/files.h"
 #include "platform/linereader.h"
 
@@ -20,9 +22,16 @@ class TextFormat {
   TextFormat(const TextFormat&) = delete;
   TextFormat& operator=(const TextFormat&) = delete;
 
+  // The decimals a format can have: beyond what a double holds they only make noise.
+  static constexpr int kPrecisionLow = 0, kPrecisionHigh = 10, kDefaultPrecision = 3;
+
   char decimal = '.';
   char delimiter = ' ';
-  int precision = 3;
+  int precision = kDefaultPrecision;
+
+  // The stored precision as every format reads it (the default when out of range); a number
+  // outside the range is noted in notes.
+  static int StoredPrecision(std::vector<RangeNote>& notes);
 
   // The settings word of a delimiter character ("SPC" for anything unknown).
   static const char* DelimiterWord(char delimiter);

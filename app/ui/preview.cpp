@@ -13,9 +13,10 @@
 #include "app/ui/printer.h"
 #include "app/ui/printout.h"
 #include "base/application.h"
+#include "base/ownloops.h"
 #include "base/ui/bitmaps.h"
-#include "base/ui/gadgets.h"
 #include "base/ui/devcapsdlg.h"
+#include "base/ui/gadgets.h"
 #include "platform/strings.h"
 
 namespace {
@@ -132,7 +133,11 @@ PreviewWindow::~PreviewWindow() = default;
 
 QAction* PreviewWindow::Action(int id) const { return findChild<QAction*>(QString::number(id)); }
 
-int PreviewWindow::Run() { return loop_.exec(); }
+int PreviewWindow::Run() {
+  // The desktop's end leaves the preview as its Exit does, once the dialogs in front have gone.
+  const ownloops::Running running([this] { CmExit(); });
+  return loop_.exec();
+}
 
 void PreviewWindow::LayoutPage() {
   const QSize client = client_->size();

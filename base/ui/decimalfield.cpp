@@ -8,7 +8,7 @@
 
 namespace {
 constexpr int kNotANumberCaption = 31200, kNotANumber = 31201;
-constexpr int kOutOfRangeCaption = 31203, kCannotHold = 31205;
+constexpr int kOutOfRangeCaption = 31203, kCannotHold = 31205, kOutsideRange = 31209;
 constexpr int kTwoReadingsCaption = 31207, kTwoReadings = 31208;
 }  // namespace
 
@@ -45,10 +45,29 @@ bool DecimalField::Untouched() const {
   return shown_ && !edit_->isModified() && edit_->text() == held_;
 }
 
-std::optional<double> DecimalField::Take() { return Take(nullptr, std::string()); }
+std::optional<double> DecimalField::Take() { return TakeHeld(nullptr, nullptr); }
 
 std::optional<double> DecimalField::Take(const std::function<bool(double)>& holds,
                                          const std::string& limits) {
+  return TakeHeld(holds, [this, &limits](const std::string& text) {
+    return platform::FormatString(kCannotHold, name_.toStdString(), text, limits,
+                                  held_.toStdString());
+  });
+}
+
+std::optional<double> DecimalField::Take(double low, double high, int decimals) {
+  return TakeHeld([low, high](double v) { return v >= low && v <= high; },
+                  [this, low, high, decimals](const std::string& text) {
+                    return platform::FormatString(kOutsideRange, name_.toStdString(), text,
+                                                  platform::FormatFixed(low, decimals),
+                                                  platform::FormatFixed(high, decimals),
+                                                  held_.toStdString());
+                  });
+}
+
+std::optional<double> DecimalField::TakeHeld(
+    const std::function<bool(double)>& holds,
+    const std::function<std::string(const std::string&)>& refusal) {
   if (Untouched()) {
     taken_ = shown_;
     return shown_;
@@ -75,8 +94,7 @@ std::optional<double> DecimalField::Take(const std::function<bool(double)>& hold
     return std::nullopt;
   }
   if (holds && !holds(number->value)) {
-    Refuse(kOutOfRangeCaption,
-           platform::FormatString(kCannotHold, name, number->text, limits, held));
+    Refuse(kOutOfRangeCaption, refusal(number->text));
     return std::nullopt;
   }
   held_ = QString::fromStdString(number->text);

@@ -47,6 +47,9 @@ class DecimalField : public QObject {
   // with a message that names the field, what it holds, limits (what it can hold) and the
   // value it keeps.
   std::optional<double> Take(const std::function<bool(double)>& holds, const std::string& limits);
+  // The same for a field with a range: a number outside low..high is refused with the range
+  // message, its ends shown with decimals places.
+  std::optional<double> Take(double low, double high, int decimals);
   // Whether the field still shows, unedited, the value Show put in.
   bool Untouched() const;
 
@@ -59,6 +62,9 @@ class DecimalField : public QObject {
 
  private:
   DecimalField(QLineEdit* edit, const QString& name, std::optional<OwnRefusal> refusal);
+  // Take with the refusal of a number that holds() refuses: its caption and text.
+  std::optional<double> TakeHeld(const std::function<bool(double)>& holds,
+                                 const std::function<std::string(const std::string&)>& refusal);
   // Puts the value held back in the field, shows the message and gives the field the focus.
   void Refuse(int captionId, const std::string& text);
 

@@ -121,17 +121,27 @@ struct WholeRow {
   int low, high;
   int DefaultValueStruct::*field;
 };
+// The ranges are the settings' own: a number taken here is the number read back.
 const WholeRow kWholeRows[] = {
-    {kTemplateWidth, "Template Width", 1, 50, &DefaultValueStruct::templateWidth},
-    {kTemplateHeight, "Template Height", 1, 50, &DefaultValueStruct::templateHeight},
-    {kXOffset, "X-Offset", -99, 99, &DefaultValueStruct::templateXOffset},
-    {kYOffset, "Y-Offset", -99, 99, &DefaultValueStruct::templateYOffset},
-    {kMarkWidth, "Marker Width", 1, 99, &DefaultValueStruct::markWidth},
-    {kMarkHeight, "Marker Height", 1, 99, &DefaultValueStruct::markHeight},
-    {kHLimit, "Horizontal", 1, 50, &DefaultValueStruct::horizontalLimit},
-    {kVLimit, "Vertical", 1, 50, &DefaultValueStruct::verticalLimit},
+    {kTemplateWidth, "Template Width", ranges::kTemplateSize.low, ranges::kTemplateSize.high,
+     &DefaultValueStruct::templateWidth},
+    {kTemplateHeight, "Template Height", ranges::kTemplateSize.low, ranges::kTemplateSize.high,
+     &DefaultValueStruct::templateHeight},
+    {kXOffset, "X-Offset", ranges::kTemplateOffset.low, ranges::kTemplateOffset.high,
+     &DefaultValueStruct::templateXOffset},
+    {kYOffset, "Y-Offset", ranges::kTemplateOffset.low, ranges::kTemplateOffset.high,
+     &DefaultValueStruct::templateYOffset},
+    {kMarkWidth, "Marker Width", ranges::kMarkSize.low, ranges::kMarkSize.high,
+     &DefaultValueStruct::markWidth},
+    {kMarkHeight, "Marker Height", ranges::kMarkSize.low, ranges::kMarkSize.high,
+     &DefaultValueStruct::markHeight},
+    {kHLimit, "Horizontal", ranges::kSearchLimit.low, ranges::kSearchLimit.high,
+     &DefaultValueStruct::horizontalLimit},
+    {kVLimit, "Vertical", ranges::kSearchLimit.low, ranges::kSearchLimit.high,
+     &DefaultValueStruct::verticalLimit},
 };
-constexpr int kSSDLow = 0, kSSDHigh = 255;
+constexpr int kSSDLow = ranges::kThresholdSSD.low, kSSDHigh = ranges::kThresholdSSD.high;
+constexpr RealRange kCross = ranges::kThresholdCross;
 // The colour swatches of the colour-map list.
 constexpr int kSwatchWidth = 32, kSwatchHeight = 12;
 
@@ -228,8 +238,8 @@ void ObjectSequenceDefaultsDlg::Fill() {
     WholeField::Of(ControlAs<QLineEdit>(row.id))->Show(d.*row.field);
   WholeField::Of(ControlAs<QLineEdit>(kSSDThreshold))->Show(d.tracking.thresholdSSD);
   DecimalField::Of(ControlAs<QLineEdit>(kCrossThreshold))
-      ->Show(d.tracking.thresholdCross,
-             QString::fromStdString(platform::FormatFixed(d.tracking.thresholdCross, 3)));
+      ->Show(d.tracking.thresholdCross, QString::fromStdString(platform::FormatFixed(
+                                            d.tracking.thresholdCross, kCross.decimals)));
   ControlAs<QRadioButton>(d.templateShape == shape::kRectangle ? kTemplateRectangle
                                                                : kTemplateCircle)
       ->setChecked(true);
@@ -257,7 +267,8 @@ bool ObjectSequenceDefaultsDlg::CanClose() {
       WholeField::Of(ControlAs<QLineEdit>(kSSDThreshold))->Take();
   if (!ssdThreshold) return false;
   const std::optional<double> crossThreshold =
-      DecimalField::Of(ControlAs<QLineEdit>(kCrossThreshold))->Take();
+      DecimalField::Of(ControlAs<QLineEdit>(kCrossThreshold))
+          ->Take(kCross.low, kCross.high, kCross.decimals);
   if (!crossThreshold) return false;
   DefaultValueStruct& d = defaults_;
   d.defaultAlgorithm = algorithm::kSSD;

@@ -53,7 +53,7 @@ TextFormatDialog::TextFormatDialog(QWidget* parent)
     if (b.c == delimiter) delimiterButton = b.id;
   ControlAs<QRadioButton>(delimiterButton)->setChecked(true);
   auto* edit = ControlAs<QLineEdit>(kPrecision);
-  WholeField::Govern(edit, "Precision", 0, 10, precision);
+  WholeField::Govern(edit, "Precision", kPrecisionLow, kPrecisionHigh, precision);
   (void)kDialog;
 }
 

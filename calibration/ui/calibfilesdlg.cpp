@@ -139,8 +139,7 @@ void CalibFilesDlg::ShowSequenceFiles() {
 }
 
 bool CalibFilesDlg::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FocusOut && watched == Control(kDescription))
-    host_.SetDescription(ControlAs<QLineEdit>(kDescription)->text().toStdString());
+  if (event->type() == QEvent::FocusOut && watched == Control(kDescription)) TakeDescription();
   return platform::TableDialog::eventFilter(watched, event);
 }
 
@@ -179,9 +178,18 @@ void CalibFilesDlg::OnCommand(int id) {
   ShowSequenceFiles();
 }
 
+void CalibFilesDlg::TakeDescription() {
+  host_.SetDescription(ControlAs<QLineEdit>(kDescription)->text().toStdString());
+}
+
+void CalibFilesDlg::done(int result) {
+  TakeDescription();
+  platform::TableDialog::done(result);
+}
+
 bool CalibFilesDlg::CanClose() {
   // The description also counts when OK is pressed while its field has the focus.
-  host_.SetDescription(ControlAs<QLineEdit>(kDescription)->text().toStdString());
+  TakeDescription();
   // The document file named here also names what was added or described after it.
   if (savedAs_) host_.WriteDocumentFile();
   if (mode_ != kCalibrationMode) return true;
@@ -202,7 +210,7 @@ void CalibFilesDlg::CmSaveAs() {
   if (!chosen) return;
   host_.SetDocumentFile(*chosen);
   SetLabel(*this, kDocumentFile, FileName(*chosen).NameExt());
-  host_.SetDescription(ControlAs<QLineEdit>(kDescription)->text().toStdString());
+  TakeDescription();
   savedAs_ = host_.WriteDocumentFile();
 }
 

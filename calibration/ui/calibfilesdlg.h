@@ -22,6 +22,9 @@ class CalibFilesDlg : public platform::TableDialog {
   int Sequence() const { return number_; }
   void ShowSequenceFiles();
   void reject() override {}  // Escape leaves the dialog open; it has no Cancel
+  // However the dialog ends (the desktop's end closes it too), the description typed is the
+  // document's: the closing asks about it when it changed.
+  void done(int result) override;
 
   // Test access to the command handlers.
   void Command(int id) { OnCommand(id); }
@@ -33,6 +36,7 @@ class CalibFilesDlg : public platform::TableDialog {
 
  private:
   Calibration& Shown();
+  void TakeDescription();
   void CmSaveAs();
   void CmCalibrationFile();
   void CmCameraFile();

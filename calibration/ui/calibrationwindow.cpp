@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "base/filename.h"
+#include "base/ownloops.h"
 #include "base/ui/bitmaps.h"
 #include "calibration/calibrat.h"
 #include "calibration/calibvalues.h"
@@ -143,13 +144,22 @@ int CalibrationWindow::Run(bool maximised) {
   view_->setFocus();
   QEventLoop loop;
   loop_ = &loop;
-  const int result = loop.exec();
+  endedByDesktop_ = false;
+  int result = 0;
+  {
+    // The desktop's end leaves the window as Exit does, once the dialogs in front have gone.
+    const ownloops::Running running([this] {
+      endedByDesktop_ = true;
+      Exit();
+    });
+    result = loop.exec();
+  }
   loop_ = nullptr;
-  return result;
+  return endedByDesktop_ ? kEndedByDesktop : result;
 }
 
 void CalibrationWindow::Exit() {
-  if (loop_) loop_->exit(2);
+  if (loop_) loop_->exit(kLeft);
 }
 
 void CalibrationWindow::keyPressEvent(QKeyEvent* event) {

@@ -28,7 +28,12 @@ class CalibrationWindow : public QMainWindow {
   CalibrationWindow(CalibrationHost& host, int camera, QWidget* parent);
   ~CalibrationWindow() override;
 
-  // Shows the window (maximised when asked) and runs its loop until the user leaves it.
+  // What Run returns: the user left the window; the desktop ended the program meanwhile (the
+  // window was left for the program's closing, which asks about what changed).
+  static constexpr int kLeft = 2, kEndedByDesktop = 3;
+
+  // Shows the window (maximised when asked) and runs its loop until the user leaves it or the
+  // desktop ends the program; kLeft, kEndedByDesktop, or the code the program's loop ended with.
   int Run(bool maximised);
   // Ends the loop (result 2).
   void Exit();
@@ -77,4 +82,5 @@ class CalibrationWindow : public QMainWindow {
   CalibView* view_ = nullptr;
   std::map<int, QAction*> actions_;
   QEventLoop* loop_ = nullptr;
+  bool endedByDesktop_ = false;
 };

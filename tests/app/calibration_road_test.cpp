@@ -36,12 +36,14 @@
 #include "calibration/ui/calibrationwindow.h"
 #include "calibration/ui/calibview.h"
 #include "common/program_fixture.h"
+#include "common/waits.h"
 #include "objects/docaccess.h"
 #include "objects/objcommands.h"
 #include "objects/resobjseq.h"
 #include "objects/subobjseq.h"
 #include "platform/busy.h"
 #include "platform/message_service.h"
+#include "platform/termination.h"
 #include "platform/ui/choosers.h"
 #include "platform/ui/modeless.h"
 #include "sequences/avisequence.h"
@@ -259,6 +261,41 @@ TEST_F(CalibrationRoad, TwoCamerasAreCalibratedInTheWindowAndWorldPointsFollow) 
 // choice (under the wait cursor) while the user goes on setting points; moving to another camera
 // closes them, keeping the choice for the camera they worked on; new calibration files dropping
 // the picture under an open dialog leave it working on its own copy.
+// The desktop ends the program during a calibration run ("Optimized with Gradient Processes"):
+// the run stops, the window closes without writing anything, the program asks about the changed
+// calibrations, and No leaves the calibration data files unwritten.
+TEST_F(CalibrationRoad, TheDesktopsEndDuringACalibrationRunLeavesTheFilesToTheQuestion) {
+  constexpr int kGradient = 20604, kCalibrate = 20601;
+  NameFiles(0, "left");
+  NameFiles(1, "right");
+  messages_.answers = {platform::kIdNo};
+  bool endedInTheRun = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (endedInTheRun || !platform::StoppableWork::Running()) return;
+    endedInTheRun = true;
+    app_->EndRequested();  // as SIGTERM does
+  });
+  Calibrate([&](CalibrationWindow& window) {
+    SetPoints(window, cameras_[0]);
+    window.Calib()->Command(kGradient);
+    watch.start(0);
+    window.Calib()->Command(kCalibrate);
+    watch.stop();
+  });
+  EXPECT_TRUE(endedInTheRun);
+  EXPECT_TRUE(waits::Until([&] { return !main_->isVisible(); })) << "the program closed";
+  int questions = 0;
+  for (const auto& m : messages_.shown)
+    if (m.kind == platform::MessageKind::kQuestion) {
+      ++questions;
+      EXPECT_EQ(m.caption, "Unsaved calibration");
+    }
+  EXPECT_EQ(questions, 1);
+  EXPECT_FALSE(fs::exists(dir_ / "left.cdc")) << "No wrote nothing";
+  EXPECT_FALSE(fs::exists(dir_ / "right.cdc"));
+}
+
 TEST_F(CalibrationRoad, FilterAndGammaDialogsStayOpenBesideThePicture) {
   NameFiles(0, "left");
   NameFiles(1, "right");
@@ -575,14 +612,20 @@ TEST_F(CalibrationRoad, CalibrationsOfTwoVideosOutliveTheDocument) {
   ASSERT_EQ(messages_.shown.size(), 1u);
   EXPECT_EQ(messages_.shown[0].caption, "Unsaved calibration");
   EXPECT_EQ(fs::last_write_time(dir_ / "left.cdc"), written);
-  // "Yes" writes it.
+  // The answer holds for that change; a further one is asked about, and "Yes" writes both.
+  messages_.shown.clear();
+  EXPECT_TRUE(again->CanClose());
+  EXPECT_TRUE(messages_.shown.empty());
+  again->Sequence(0)->SetPointUsed(2, 0, false);
   messages_.answers = {6};
   EXPECT_TRUE(again->CanClose());
+  ASSERT_EQ(messages_.shown.size(), 1u);
   Calibration check;
   check.SetImageSize(1.0, 1.0, kWidth, kHeight);
   check.SetCalibrationFile((dir_ / "left.cdc").string());
   EXPECT_EQ(check.points.used[0], 0);
   EXPECT_EQ(check.points.used[1], 1);
+  EXPECT_EQ(check.points.used[2], 0);
 }
 
 }  // namespace

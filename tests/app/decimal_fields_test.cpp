@@ -28,6 +28,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "analysis/anlwindialogs.h"
@@ -62,6 +63,7 @@
 namespace {
 
 constexpr int kOk = 1;
+constexpr int kCrossThresholdField = 20461;
 
 class DecimalFields : public TempSettings, public testing::WithParamInterface<const char*> {
  protected:
@@ -181,10 +183,12 @@ TEST_P(DecimalFields, EveryGovernedFieldOfEveryDialogTakesACommaAsThePoint) {
       Focus(*window, *edit);
       const QString before = edit->text();
       auto* ok = window->findChild<QPushButton*>(QString::number(kOk));
-      TypeAndReturn(*edit, "1,5");
+      // The cross-correlation threshold takes -1 to 1 only: a comma there is "0,5".
+      const bool threshold = name == QString::number(kCrossThresholdField);
+      TypeAndReturn(*edit, threshold ? "0,5" : "1,5");
       DecimalField* rule = DecimalField::Of(edit);
       if (rule->Taken()) {
-        EXPECT_EQ(*rule->Taken(), 1.5);
+        EXPECT_EQ(*rule->Taken(), threshold ? 0.5 : 1.5);
         EXPECT_TRUE(messages_.shown.empty()) << messages_.shown[0].text;
         // A dialog ends with OK; a panel stays.
         if (auto* dialog = qobject_cast<QDialog*>(window.get()); dialog && ok) {
@@ -217,7 +221,7 @@ TEST_P(DecimalFields, EveryGovernedFieldOfEveryDialogTakesACommaAsThePoint) {
   // The dialogs took what was typed: the documents' rate and the display style's record.
   EXPECT_EQ(subjects.rate, 1.5f);
   EXPECT_EQ(subjects.aviModel.Rate(), 1.5f);
-  EXPECT_EQ(subjects.defaults.tracking.thresholdCross, 1.5);
+  EXPECT_EQ(subjects.defaults.tracking.thresholdCross, 0.5);
   // The camera-parameter file holds all nine as typed (the scale dialog, later, derives the
   // camera's own from its scale again).
   Calibration written;
@@ -363,6 +367,54 @@ TEST_P(DecimalFields, WholeNumberFieldsRefuseWhatTheyCannotTake) {
   TypeAndReturn(*edit, " 12 ");
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(defaults.horizontalLimit, 12);
+}
+
+// The cross-correlation threshold takes only what the settings keep, -1 to 1: 1.25 is refused
+// with the field's range message (three decimals) and the old value stays; -1, 0.495 and 1 are
+// taken, and the settings read back the number taken, shown again as typed.
+TEST_P(DecimalFields, TheCrossCorrelationThresholdTakesWhatTheSettingsKeep) {
+  constexpr int kCrossThreshold = kCrossThresholdField;
+  DefaultValueStruct defaults;
+  defaults.Load();
+  defaults.tracking.thresholdCross = 0.6;
+  {
+    ObjectSequenceDefaultsDlg dialog(nullptr, defaults);
+    auto* edit = dialog.ControlAs<QLineEdit>(kCrossThreshold);
+    Focus(dialog, *edit);
+    TypeAndReturn(*edit, "1.25");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(edit->text(), "0.600");
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    EXPECT_EQ(messages_.shown[0].caption, "Number out of range");
+    EXPECT_NE(messages_.shown[0].text.find(
+                  "\"Cross-correlation Threshold\" holds 1.25, which lies outside its range of "
+                  "-1.000 to 1.000.\nThe field keeps its value 0.600."),
+              std::string::npos)
+        << messages_.shown[0].text;
+    EXPECT_EQ(defaults.tracking.thresholdCross, 0.6);
+    dialog.reject();
+  }
+  for (const auto& [typed, value, shown] :
+       {std::tuple{"-1", -1.0, "-1.000"}, std::tuple{"0.495", 0.495, "0.495"},
+        std::tuple{"1", 1.0, "1.000"}}) {
+    SCOPED_TRACE(typed);
+    messages_.shown.clear();
+    {
+      ObjectSequenceDefaultsDlg dialog(nullptr, defaults);
+      auto* edit = dialog.ControlAs<QLineEdit>(kCrossThreshold);
+      Focus(dialog, *edit);
+      TypeAndReturn(*edit, typed);
+      EXPECT_FALSE(dialog.isVisible());
+    }
+    EXPECT_TRUE(messages_.shown.empty());
+    EXPECT_EQ(defaults.tracking.thresholdCross, value);
+    DefaultValueStruct read;
+    read.Load();
+    EXPECT_EQ(read.tracking.thresholdCross, value) << "read back as taken";
+    EXPECT_TRUE(read.outOfRange.empty());
+    ObjectSequenceDefaultsDlg again(nullptr, read);
+    EXPECT_EQ(again.ControlAs<QLineEdit>(kCrossThreshold)->text(), shown);
+  }
 }
 
 // A dialog left with OK and no field touched changes nothing: awkward values come back exactly
