@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,8 @@ struct Case {
   enum { kLast, kBeforeLast, kFirst } key;
   Place place;
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class DecoderRunTest : public ::testing::TestWithParam<Case> {};
 
