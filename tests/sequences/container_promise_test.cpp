@@ -42,7 +42,7 @@ VideoIndex IndexOf(const std::vector<PacketEntry>& packets) {
   return index;
 }
 
-TEST(VideoPromiseTest, ATrustedContainerPromisesItsFramesInTimestampOrder) {
+TEST(ContainerPromiseTest, ATrustedContainerPromisesItsFramesInTimestampOrder) {
   std::vector<PacketEntry> packets = Packets();
   packets[7].discard = true;  // an edit list's packet: decoded, not shown
   VideoIndex index = IndexOf(packets);
@@ -57,7 +57,7 @@ TEST(VideoPromiseTest, ATrustedContainerPromisesItsFramesInTimestampOrder) {
 }
 
 // One fact or packet off per row: the container is not taken at its word.
-TEST(VideoPromiseTest, NothingIsPromisedWhereTheContainerCannotBeTrusted) {
+TEST(ContainerPromiseTest, NothingIsPromisedWhereTheContainerCannotBeTrusted) {
   struct Row {
     const char* what;
     ContainerFacts facts;
@@ -85,7 +85,7 @@ TEST(VideoPromiseTest, NothingIsPromisedWhereTheContainerCannotBeTrusted) {
   }
 }
 
-TEST(VideoPromiseTest, ABrokenPromiseIsDroppedOnceAndAWithdrawnOneLeavesTheCountToDecide) {
+TEST(ContainerPromiseTest, ABrokenPromiseIsDroppedOnceAndAWithdrawnOneLeavesTheCountToDecide) {
   VideoIndex index = IndexOf(Packets());
   ContainerPromise promise;
   promise.Make(kTrusted, index);
