@@ -17,7 +17,7 @@
 
 #include "platform/pending_rows.h"
 #include "platform/tile_claims.h"
-#include "platform/video/picture_convert.h"
+#include "platform/video/picture_scaler.h"
 
 struct AVFrame;
 struct SwsContext;

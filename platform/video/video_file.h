@@ -183,7 +183,7 @@ class VideoFile {
   void ResetStats() { stats_ = {}; }
 
  private:
-  struct State;
+  struct Parts;
   enum class Run;
   // Reads frame `index` from where the decoder stands or from a key frame.
   bool ReadExactly(int index, VideoPicture& picture);
@@ -206,7 +206,7 @@ class VideoFile {
 
   void FillInfo();
 
-  std::unique_ptr<State> s_;
+  std::unique_ptr<Parts> s_;
   int lastRead_ = -1;     // the frame the last successful read gave
   // This read follows the last one: the following pictures are decoded ahead.
   bool inOrder_ = false;

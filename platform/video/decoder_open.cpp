@@ -1,0 +1,136 @@
+#include "platform/video/decoder_open.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <thread>
+#include <utility>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+}
+
+namespace platform {
+
+namespace {
+
+// Threads of a count that only confirms: each holds pictures of its own (48 MB at 4K).
+constexpr int kConfirmingThreads = 2;
+
+// Bytes of pictures the reading decoder's frame threads may hold between them: each thread
+// decodes a picture of its own (with its tables, about 17 MB at 4K 8-bit) beside the pictures
+// kept for steps back. 4K 8-bit then decodes on 4 threads, 10-bit on 2; 1080p on as many as the
+// library picks for the machine.
+constexpr int kReadingThreadBytes = 50 << 20;
+
+// 0 (the library's choice) where the pictures are small or of a size not known yet.
+int ReadingThreads(const AVCodecParameters& par) {
+  const int bytes =
+      av_image_get_buffer_size(static_cast<AVPixelFormat>(par.format), par.width, par.height, 1);
+  if (bytes <= 0) return 0;
+  const int fit = std::max(kReadingThreadBytes / bytes, 1);
+  return fit < static_cast<int>(std::thread::hardware_concurrency()) ? fit : 0;
+}
+
+}  // namespace
+
+AVCodecContext* OpenDecoder(const AVCodec* codec, const AVStream* st, DecoderUse use) {
+  AVCodecContext* c = avcodec_alloc_context3(codec);
+  if (!c || avcodec_parameters_to_context(c, st->codecpar) < 0) {
+    avcodec_free_context(&c);
+    return nullptr;
+  }
+  if (use != DecoderUse::kPlain) {
+    c->thread_count = use == DecoderUse::kConfirming ? kConfirmingThreads
+                      : use == DecoderUse::kReading  ? ReadingThreads(*st->codecpar)
+                                                     : 0;
+    c->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+  }
+  c->pkt_timebase = st->time_base;
+  if (use == DecoderUse::kCounting || use == DecoderUse::kConfirming) {
+    c->skip_idct = AVDISCARD_ALL;
+    c->skip_loop_filter = AVDISCARD_ALL;
+  }
+  if (avcodec_open2(c, codec, nullptr) < 0) avcodec_free_context(&c);
+  return c;
+}
+
+StreamFile::~StreamFile() { avformat_close_input(&format_); }
+
+StreamFile::StreamFile(StreamFile&& other) noexcept
+    : format_(std::exchange(other.format_, nullptr)) {}
+
+StreamFile& StreamFile::operator=(StreamFile&& other) noexcept {
+  if (this != &other) {
+    avformat_close_input(&format_);
+    format_ = std::exchange(other.format_, nullptr);
+  }
+  return *this;
+}
+
+int StreamFile::Open(const std::string& path) {
+  avformat_close_input(&format_);
+  return avformat_open_input(&format_, path.c_str(), nullptr, nullptr);
+}
+
+bool StreamFile::Reopen(const std::string& path, int stream) {
+  return Open(path) >= 0 && avformat_find_stream_info(format_, nullptr) >= 0 &&
+         stream < static_cast<int>(format_->nb_streams);
+}
+
+bool StreamFile::ReadPacket(int stream, AVPacket* packet) {
+  while (av_read_frame(format_, packet) >= 0) {
+    if (packet->stream_index == stream && packet->size > 0) return true;
+    av_packet_unref(packet);
+  }
+  return false;
+}
+
+PacketEntry EntryOf(const AVPacket& p) {
+  PacketEntry e;
+  e.pts = p.pts;
+  e.dts = p.dts;
+  e.pos = p.pos;
+  e.print = PacketPrint(p.data, static_cast<std::size_t>(p.size));
+  e.size = p.size;
+  e.key = (p.flags & AV_PKT_FLAG_KEY) != 0;
+  e.corrupt = (p.flags & AV_PKT_FLAG_CORRUPT) != 0;
+  e.discard = (p.flags & AV_PKT_FLAG_DISCARD) != 0;
+  return e;
+}
+
+// FFV1 is called intra-only but carries its coder state from frame to frame.
+bool PacketsArePictures(const AVCodecParameters& par) {
+  const AVCodecDescriptor* desc = avcodec_descriptor_get(par.codec_id);
+  return desc && (desc->props & AV_CODEC_PROP_INTRA_ONLY) && par.codec_id != AV_CODEC_ID_FFV1;
+}
+
+int UnitLengthBytes(const AVCodecParameters& par) {
+  const std::uint8_t* x = par.extradata;
+  if (!x || x[0] != 1) return 0;
+  if (par.codec_id == AV_CODEC_ID_H264 && par.extradata_size >= 7) return (x[4] & 3) + 1;
+  if (par.codec_id == AV_CODEC_ID_HEVC && par.extradata_size >= 23) return (x[21] & 3) + 1;
+  return 0;
+}
+
+bool UnitsWhole(const AVPacket& p, int lengthBytes) {
+  int at = 0;
+  while (at < p.size) {
+    if (p.size - at < lengthBytes + 1) return false;
+    std::uint32_t length = 0;
+    for (int i = 0; i < lengthBytes; ++i) length = (length << 8) | p.data[at + i];
+    at += lengthBytes;
+    // A unit of no bytes, one beyond the packet, or one whose header's first bit is set.
+    if (length == 0 || length > static_cast<std::uint32_t>(p.size - at) || (p.data[at] & 0x80))
+      return false;
+    at += static_cast<int>(length);
+  }
+  return true;
+}
+
+bool Patched(const AVFrame& f) { return (f.flags & AV_FRAME_FLAG_CORRUPT) || f.decode_error_flags; }
+
+void FrameFree::operator()(AVFrame* f) const { av_frame_free(&f); }
+
+}  // namespace platform

@@ -1,0 +1,78 @@
+#pragma once
+
+// What the reader opens besides the index: the file once more at the same stream (a run that must
+// start from a fresh opening, and the count's and the patched pictures' file of their own), the
+// stream's packets from it, and the stream's decoder for each use, with the threads that use may
+// take. Also what a packet or a decoded picture tells of its own soundness, which the opening
+// pass, the count and the run all ask.
+
+#include <memory>
+#include <string>
+
+#include "platform/video/video_index.h"
+
+struct AVCodec;
+struct AVCodecContext;
+struct AVCodecParameters;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+struct AVStream;
+
+namespace platform {
+
+// What a decoder is opened for. kReading and kCounting decode on every thread, kCounting leaving
+// out the pixel work that does not decide which pictures are shown; kConfirming counts on a few
+// threads, beside reading that does not wait for it; kPlain is the library's default, one
+// thread, so the pictures it patches come out the same on every run.
+enum class DecoderUse { kReading, kCounting, kConfirming, kPlain };
+
+// The decoder of stream `st` for `use`; null when it cannot be opened.
+AVCodecContext* OpenDecoder(const AVCodec* codec, const AVStream* st, DecoderUse use);
+
+// A file opened for reading one of its streams; closed with the object.
+class StreamFile {
+ public:
+  StreamFile() = default;
+  ~StreamFile();
+  StreamFile(StreamFile&& other) noexcept;
+  StreamFile& operator=(StreamFile&& other) noexcept;
+  StreamFile(const StreamFile&) = delete;
+  StreamFile& operator=(const StreamFile&) = delete;
+
+  // Opens `path` without reading on; the library's error code (negative) on failure.
+  int Open(const std::string& path);
+  // Closes the file and opens `path` once more with its streams' parameters read: the streams are
+  // numbered as at the first opening. False when it cannot be read or holds no stream `stream`.
+  bool Reopen(const std::string& path, int stream);
+  // Null after an opening that failed.
+  AVFormatContext* Format() const { return format_; }
+  // Reads the next packet of stream `stream` that holds bytes into `packet`; false at the end.
+  bool ReadPacket(int stream, AVPacket* packet);
+
+ private:
+  AVFormatContext* format_ = nullptr;
+};
+
+// What the index keeps of a packet read from the file.
+PacketEntry EntryOf(const AVPacket& p);
+
+// Whether every packet of the stream is one picture that decodes on its own: its opening pass
+// needs no decoding.
+bool PacketsArePictures(const AVCodecParameters& par);
+// The bytes of the length before each unit of an H.264 or HEVC packet stored as MP4 stores it
+// (the decoder configuration in the extra data), 0 when the stream is not stored so.
+int UnitLengthBytes(const AVCodecParameters& par);
+// Whether the packet's units, each after its length, fill it exactly and each begins with a
+// header the decoder takes: a packet whose bytes were overwritten or cut seldom does, and the
+// decoder may show no picture for it.
+bool UnitsWhole(const AVPacket& p, int lengthBytes);
+// Whether the decoder had to patch the picture: a packet cut short or damaged.
+bool Patched(const AVFrame& f);
+
+struct FrameFree {
+  void operator()(AVFrame* f) const;
+};
+using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
+
+}  // namespace platform
