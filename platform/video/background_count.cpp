@@ -8,6 +8,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "platform/video/library_log.h"
+
 namespace platform {
 
 namespace {
@@ -69,13 +71,37 @@ class CountingInput {
 
 }  // namespace
 
+// The damage the counting decoder meets. On frame threads it hands a picture out before it marks
+// it patched, and tells of the damage only in its log; the packet it met it in is one of those
+// its threads hold, so all of them are taken as patched (their frames are then read by decoding
+// from the start, which is exact, only slower).
+class DamageWatch {
+ public:
+  explicit DamageWatch(AVCodecContext& counter)
+      : errors_(counter), inFlight_(std::max(counter.thread_count, 1) + 1) {}
+  void Sent(int serial) { sent_ = serial; }
+  // Marks the packets that may hold damage met since the last look; before a picture is added,
+  // since its damage is told before it comes out.
+  void Mark(VideoIndex& index) {
+    if (!errors_.Take()) return;
+    for (int s = std::max(0, sent_ - inFlight_); s <= sent_; ++s) index.MarkPatched(s);
+  }
+
+ private:
+  LogErrors errors_;
+  int inFlight_;
+  int sent_ = 0;
+};
+
 // Decoding may start at a picture only where both its packet and the decoder call it a key
 // frame: several decoders (QuickTime Animation, APNG, Video-1, SMC, Screen Video 2 ...) call every
 // picture a key frame, the ones drawn over the picture before too, and a container may call every
 // packet one. A key frame the decoder had to patch (a packet cut short) is no place to start
 // either: what fills its holes comes from the pictures decoded before it.
-void BackgroundCount::CollectPictures(AVCodecContext* counter, AVFrame* picture) {
+void BackgroundCount::CollectPictures(AVCodecContext* counter, AVFrame* picture,
+                                      DamageWatch& damage) {
   while (avcodec_receive_frame(counter, picture) == 0) {
+    damage.Mark(index_);
     const bool whole = !Patched(*picture);
     if (picture->pts != AV_NOPTS_VALUE) {
       const int serial = static_cast<int>(picture->pts);
@@ -102,11 +128,13 @@ void BackgroundCount::Count(DecoderUse use) {
   const int stream = source_.stream;
   CountingInput in;
   if (in.Open(source_.path, stream, source_.codec, true, use)) {
+    DamageWatch damage(*in.counter);
     int serial = 0;
     while (!stop_ && in.NextPacket(stream, index_, serial) == CountingInput::Next::kPacket) {
       WaitWhileHeld(serial);
       avcodec_send_packet(in.counter, in.packet);
-      CollectPictures(in.counter, in.frame);
+      damage.Sent(serial);
+      CollectPictures(in.counter, in.frame, damage);
       if (serial >= source_.tailStart) {
         avcodec_send_packet(in.plain, in.packet);
         CollectPatched(in.plain, in.frame);
@@ -116,7 +144,8 @@ void BackgroundCount::Count(DecoderUse use) {
     }
     if (!stop_) {
       avcodec_send_packet(in.counter, nullptr);
-      CollectPictures(in.counter, in.frame);
+      CollectPictures(in.counter, in.frame, damage);
+      damage.Mark(index_);
       avcodec_send_packet(in.plain, nullptr);
       CollectPatched(in.plain, in.frame);
     }

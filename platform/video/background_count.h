@@ -6,8 +6,9 @@
 // packets claim. Where the container promised the frames it only confirms them, on few threads,
 // and yields to the reader while the reader seeks.
 //
-// A file cut short has pictures the decoder had to patch, and a patch depends on every picture
-// decoded before it: once the count has found such pictures it decodes the file once more from
+// A file cut short or damaged has pictures the decoder had to patch (on frame threads the decoder
+// tells of them only in its log, see library_log.h), and a patch depends on every picture decoded
+// before it: once the count has found such pictures it decodes the file once more from
 // the start, on one thread, and keeps the patched pictures at its end for the reads (and decodes
 // from the start again for a patched frame it did not keep).
 //
@@ -27,6 +28,8 @@
 struct AVCodec;
 
 namespace platform {
+
+class DamageWatch;
 
 class BackgroundCount {
  public:
@@ -78,7 +81,7 @@ class BackgroundCount {
 
  private:
   void Count(DecoderUse use);
-  void CollectPictures(AVCodecContext* counter, AVFrame* picture);
+  void CollectPictures(AVCodecContext* counter, AVFrame* picture, DamageWatch& damage);
   void CollectPatched(AVCodecContext* checker, AVFrame* picture);
   void SetPatchesKept();
   void WaitWhileHeld(int serial);

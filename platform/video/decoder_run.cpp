@@ -33,6 +33,7 @@ bool DecoderRun::Adopt(StreamFile file, int stream, std::string path, AVCodecCon
   stream_ = stream;
   path_ = std::move(path);
   decoder_ = decoder;
+  if (decoder_) damage_ = std::make_unique<LogErrors>(*decoder_);
   palette_ = std::move(palette);
   packet_ = av_packet_alloc();
   frame_ = av_frame_alloc();
@@ -99,6 +100,7 @@ bool DecoderRun::Begin(const Attempt& a) {
   startSerial_ = index_.KeySerial(a.key);
   runKeyFrame_ = index_.KeyFrame(a.key);
   runPatched_ = false;
+  if (damage_) damage_->Take();
   nextSerial_ = startSerial_;
   unknown_ = 0;
   lastOut_ = -1;
@@ -216,7 +218,7 @@ DecodeStep DecoderRun::Take(bool inOrder) {
   DecodeStep step = ahead_.Active() ? ahead_.Take(frame_) : DecodeNext(frame_);
   if (step.kind != DecodeStep::kPicture) return step;
   step.frame = FrameOfPicture(frame_);
-  runPatched_ = runPatched_ || Patched(*frame_);
+  runPatched_ = runPatched_ || Patched(*frame_) || (damage_ && damage_->Take());
   pictureBytes_ = PictureBytes(*frame_);
   if (step.frame != VideoIndex::kUnknown) {
     lastOut_ = step.frame;

@@ -16,11 +16,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/video/decode_ahead.h"
 #include "platform/video/decoder_open.h"
+#include "platform/video/library_log.h"
 #include "platform/video/video_index.h"
 
 namespace platform {
@@ -117,6 +119,9 @@ class DecoderRun {
   bool drained_ = false;  // end of the stream sent to the decoder
   int runKeyFrame_ = 0;
   bool runPatched_ = false;
+  // The decoder on frame threads hands a patched picture out before it marks it so: the damage it
+  // met is told by its log.
+  std::unique_ptr<LogErrors> damage_;
   int skipBefore_ = -1;
   std::size_t pictureBytes_ = 0;
 

@@ -1,35 +1,14 @@
 #include "platform/video/header_check.h"
 
-#include <cstdarg>
-#include <mutex>
+#include <memory>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavutil/log.h>
 }
+
+#include "platform/video/library_log.h"
 
 namespace platform {
-
-namespace {
-
-// The parser whose messages this thread listens for, and whether it complained.
-thread_local const void* listening = nullptr;
-thread_local bool complained = false;
-
-void Listen(void* from, int level, const char* format, va_list arguments) {
-  if (from && from == listening) {
-    if (level <= AV_LOG_ERROR) complained = true;
-    return;
-  }
-  av_log_default_callback(from, level, format, arguments);
-}
-
-void InstallListener() {
-  static std::once_flag once;
-  std::call_once(once, [] { av_log_set_callback(Listen); });
-}
-
-}  // namespace
 
 HeaderCheck::HeaderCheck(const AVCodecParameters& par) {
   if (par.codec_id != AV_CODEC_ID_H264 && par.codec_id != AV_CODEC_ID_HEVC) return;
@@ -42,7 +21,7 @@ HeaderCheck::HeaderCheck(const AVCodecParameters& par) {
   }
   // Each packet is one picture's units: the parser need not look for where pictures end.
   parser_->flags |= PARSER_FLAG_COMPLETE_FRAMES;
-  InstallListener();
+  errors_ = std::make_unique<LogErrors>(*context_);
 }
 
 HeaderCheck::~HeaderCheck() {
@@ -52,14 +31,12 @@ HeaderCheck::~HeaderCheck() {
 
 bool HeaderCheck::Reads(const AVPacket& packet) {
   if (!parser_ || packet.size <= 0) return true;
-  listening = context_;
-  complained = false;
+  errors_->Take();
   std::uint8_t* out = nullptr;
   int outSize = 0;
   av_parser_parse2(parser_, context_, &out, &outSize, packet.data, packet.size, packet.pts,
                    packet.dts, packet.pos);
-  listening = nullptr;
-  return !complained;
+  return !errors_->Take();
 }
 
 }  // namespace platform

@@ -11,9 +11,11 @@
 // counts of the pictures others refer to only, the HEVC parser stops before them. A packet the
 // decoder refuses for what the parser does not read is left to the count of pictures.
 //
-// The parser tells of a header it cannot read only in the library's log: the check listens to
-// the log for its own parser's messages, on the thread it runs on, and lets every other message
-// go as the program's quiet log level does.
+// The parser tells of a header it cannot read only in the library's log (see library_log.h).
+
+#include <memory>
+
+#include "platform/video/library_log.h"
 
 struct AVCodecContext;
 struct AVCodecParameters;
@@ -38,6 +40,7 @@ class HeaderCheck {
  private:
   AVCodecContext* context_ = nullptr;
   AVCodecParserContext* parser_ = nullptr;
+  std::unique_ptr<LogErrors> errors_;
 };
 
 }  // namespace platform
