@@ -76,11 +76,7 @@ TEST(HeaderCheckTest, AnOverwrittenSliceHeaderIsFoundInItsPacketAlone) {
     ASSERT_EQ(whole.packets.size(), 60u);
     EXPECT_TRUE(whole.unread.empty()) << "a clean clip's headers all read";
 
-    std::string bytes;
-    {
-      std::ifstream in(clip, std::ios::binary);
-      bytes.assign(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string bytes = videotest::ReadBytes(clip);
     // A B picture in the middle that other pictures refer to.
     int hit = 40;
     const auto referred = [&](int serial) {

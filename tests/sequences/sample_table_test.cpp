@@ -26,11 +26,6 @@ using platform::VideoFile;
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 // Rewrites the video's sample table as a hostile file does: `samples` samples of one size, in
 // chunks that all point at the first sample's bytes.
 void DeclareSamplesOverTheSameBytes(std::string& b, std::uint32_t samples) {
@@ -93,7 +88,7 @@ TEST(SampleTableTest, FilesCountTheSamplesTheirTablesDeclare) {
     ASSERT_FALSE(clip.empty());
     const platform::DeclaredSamples declared = CountDeclaredSamples(clip);
     EXPECT_EQ(declared.isoFile, c.iso);
-    EXPECT_EQ(declared.fileBytes, static_cast<std::int64_t>(ReadAll(clip).size()));
+    EXPECT_EQ(declared.fileBytes, static_cast<std::int64_t>(videotest::ReadBytes(clip).size()));
     // With sound, the video's 30 and the sound's samples.
     if (c.samples >= 0)
       EXPECT_EQ(declared.samples, c.samples);
@@ -112,7 +107,7 @@ TEST(SampleTableTest, TablesDeclaringMoreSamplesThanBytesAreRefusedAtOnce) {
   seqtest::TempDir dir;
   const std::string clip = videotest::MakeClip(dir, "few.mp4", "-c:v libx264 -bf 0 -g 1", 10);
   ASSERT_FALSE(clip.empty());
-  std::string bytes = ReadAll(clip);
+  std::string bytes = videotest::ReadBytes(clip);
   constexpr std::uint32_t kSamples = 4000000;
   DeclareSamplesOverTheSameBytes(bytes, kSamples);
   const std::string hostile = dir.Write("hostile.mp4", bytes);

@@ -22,11 +22,7 @@ namespace {
 
 // Changes `count` bytes of the media data between a tenth and a half of the file.
 std::string Damage(const std::string& clip, int count) {
-  std::string bytes;
-  {
-    std::ifstream in(clip, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string bytes = videotest::ReadBytes(clip);
   const std::size_t media = bytes.find("mdat");
   std::mt19937 random(3);
   std::uniform_int_distribution<std::size_t> place(media + bytes.size() / 10,

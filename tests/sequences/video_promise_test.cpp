@@ -23,11 +23,6 @@
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 // Swaps the times of the two B pictures after the first P picture (samples 2 and 3, which share
 // one entry of the composition offsets): the container then orders them one way and the decoder
 // shows them the other, while the number of frames stays.
@@ -83,7 +78,7 @@ TEST(VideoPromiseTest, ABrokenPromiseHasTheFrameShownReadAgainEvenWhenTheCountSt
   seqtest::TempDir dir;
   const std::string made = videotest::MakeClip(dir, "b.mp4", "-c:v libx264 -bf 2 -g 30", 60);
   ASSERT_FALSE(made.empty());
-  std::string bytes = ReadAll(made);
+  std::string bytes = videotest::ReadBytes(made);
   SwapTheFirstTwoBPictures(bytes);
   const std::string clip = dir.Write("swapped.mp4", bytes);
 
