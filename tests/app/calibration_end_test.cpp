@@ -285,9 +285,9 @@ TEST_F(CalibrationEnd, TheDesktopsEndClosesEachDialogOfTheCalibrationWindow) {
       // The dialog's own loop runs inside the step: the next one is looked for from there.
       const Step& step = c.steps[next++];
       busy = true;
-      QTimer::singleShot(0, [&, window, &step] {
+      QTimer::singleShot(0, [&busy, window, open = &step.open] {
         busy = false;
-        step.open(*window);
+        (*open)(*window);
       });
     });
     std::string caption;
