@@ -47,6 +47,10 @@ bool WaitForTheCount(platform::VideoFile& video) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   av_log_set_level(AV_LOG_QUIET);
   platform::VideoFile video;
+  // Decoders on frame threads cost most of an input's time in their opening (each thread's
+  // context and tables, several decoders an input); on one thread an input takes a few
+  // milliseconds. Reading on frame threads is the tests' work.
+  video.SetDecoderThreads(1);
   if (video.Open(fuzz::WriteInput("clip.mp4", fuzz::Bytes(data, size)),
                  platform::VideoFile::Indexing::kInBackground) != platform::VideoError::kNone)
     return 0;
