@@ -26,6 +26,26 @@ for clip in "rawvideo avi yuv420p 16x12" "mjpeg avi yuvj420p 16x12" "ffv1 mkv yu
   ffmpeg -nostdin -loglevel error -f lavfi -i testsrc=size=$4:rate=5 -frames:v 4 \
     -pix_fmt "$3" -c:v "$1" "$work/seeds/video/$1-$3.$2" 2>/dev/null || true
 done
+# MP4s of dependent pictures as cameras and editors write them, read before they are counted:
+# B pictures, open groups of HEVC, an edit list that cuts the start, fragments, a file without
+# its table of key frames (every picture then counts as one), and a file cut short.
+mp4() {
+  ffmpeg -nostdin -loglevel error -f lavfi -i testsrc=size=64x48:rate=25 -frames:v 12 "$@" \
+    2>/dev/null || true
+}
+v=$work/seeds/video
+mp4 -c:v libx264 -bf 2 -g 6 "$v/b-frames.mp4"
+mp4 -c:v libx265 -x265-params log-level=none:keyint=6:open-gop=1:bframes=2 "$v/hevc-open.mp4"
+mp4 -c:v libx264 -g 6 -movflags +frag_keyframe+empty_moov "$v/fragments.mp4"
+ffmpeg -nostdin -loglevel error -ss 0.1 -i "$v/b-frames.mp4" -c copy "$v/edit-list.mp4" \
+  2>/dev/null || true
+[ -f "$v/hevc-open.mp4" ] && perl -0777 -pe 's/stss/free/' "$v/hevc-open.mp4" >"$v/no-keys.mp4"
+# A recording cut short (its table at the front, its last pictures missing or cut inside).
+mp4 -c:v libx264 -bf 2 -g 6 -frames:v 30 -movflags +faststart "$v/whole.mp4"
+if [ -f "$v/whole.mp4" ]; then
+  head -c $(($(stat -c %s "$v/whole.mp4") * 7 / 10)) "$v/whole.mp4" >"$v/cut.mp4"
+  rm "$v/whole.mp4"
+fi
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"

@@ -36,12 +36,12 @@ class CountingInput {
 
   // Opens `path` as the reader opened it: the same stream number holds the same codec.
   bool Open(const std::string& path, int stream, const AVCodec* codec, bool counting,
-            DecoderUse counterUse = DecoderUse::kCounting) {
+            DecoderUse counterUse = DecoderUse::kCounting, int counterThreads = 0) {
     if (!packet || !frame || !file_.Reopen(path, stream) ||
         file_.Format()->streams[stream]->codecpar->codec_id != codec->id)
       return false;
     const AVStream* st = file_.Format()->streams[stream];
-    if (counting && !(counter = OpenDecoder(codec, st, counterUse))) return false;
+    if (counting && !(counter = OpenDecoder(codec, st, counterUse, counterThreads))) return false;
     plain = OpenDecoder(codec, st, DecoderUse::kPlain);
     return plain != nullptr;
   }
@@ -100,7 +100,7 @@ class DamageWatch {
 // either: what fills its holes comes from the pictures decoded before it.
 void BackgroundCount::CollectPictures(AVCodecContext* counter, AVFrame* picture,
                                       DamageWatch& damage) {
-  while (avcodec_receive_frame(counter, picture) == 0) {
+  while (ReceivePicture(counter, picture)) {
     damage.Mark(index_);
     const bool whole = !Patched(*picture);
     if (picture->pts != AV_NOPTS_VALUE) {
@@ -116,7 +116,7 @@ void BackgroundCount::CollectPictures(AVCodecContext* counter, AVFrame* picture,
 // A decoder on frame threads may hand a patched picture out before it marks it so; the last
 // group, where a cut file is damaged, is therefore decoded once more on one thread.
 void BackgroundCount::CollectPatched(AVCodecContext* checker, AVFrame* picture) {
-  while (avcodec_receive_frame(checker, picture) == 0) {
+  while (ReceivePicture(checker, picture)) {
     if (picture->pts != AV_NOPTS_VALUE && Patched(*picture))
       index_.MarkPatched(static_cast<int>(picture->pts));
     av_frame_unref(picture);
@@ -127,7 +127,7 @@ void BackgroundCount::CollectPatched(AVCodecContext* checker, AVFrame* picture) 
 void BackgroundCount::Count(DecoderUse use) {
   const int stream = source_.stream;
   CountingInput in;
-  if (in.Open(source_.path, stream, source_.codec, true, use)) {
+  if (in.Open(source_.path, stream, source_.codec, true, use, source_.threads)) {
     DamageWatch damage(*in.counter);
     int serial = 0;
     while (!stop_ && in.NextPacket(stream, index_, serial) == CountingInput::Next::kPacket) {
@@ -227,7 +227,7 @@ long BackgroundCount::DecodeFromStart(int wanted) {
   int shown = -1;
   int shownSerial = -1;
   auto keep = [&] {
-    while (avcodec_receive_frame(in.plain, in.frame) == 0) {
+    while (ReceivePicture(in.plain, in.frame)) {
       const int serial = in.frame->pts != AV_NOPTS_VALUE ? static_cast<int>(in.frame->pts) : -1;
       shown = serial == shownSerial ? shown + 1 : index_.FrameOf(serial);
       shownSerial = serial;

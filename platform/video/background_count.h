@@ -40,6 +40,7 @@ class BackgroundCount {
     int stream = -1;
     const AVCodec* codec = nullptr;
     int tailStart = 0;
+    int threads = 0;  // of the counting decoder; 0 for its use's own choice
   };
 
   // Counts into `index`, whose packets must be finished before Start.

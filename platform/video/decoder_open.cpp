@@ -33,16 +33,21 @@ int ReadingThreads(const AVCodecParameters& par) {
   return fit < static_cast<int>(std::thread::hardware_concurrency()) ? fit : 0;
 }
 
+// Errors a decoder may report one after another before a picture or its end.
+constexpr int kErrorsInARow = 1024;
+
 }  // namespace
 
-AVCodecContext* OpenDecoder(const AVCodec* codec, const AVStream* st, DecoderUse use) {
+AVCodecContext* OpenDecoder(const AVCodec* codec, const AVStream* st, DecoderUse use,
+                            int threads) {
   AVCodecContext* c = avcodec_alloc_context3(codec);
   if (!c || avcodec_parameters_to_context(c, st->codecpar) < 0) {
     avcodec_free_context(&c);
     return nullptr;
   }
   if (use != DecoderUse::kPlain) {
-    c->thread_count = use == DecoderUse::kConfirming ? kConfirmingThreads
+    c->thread_count = threads > 0                    ? threads
+                      : use == DecoderUse::kConfirming ? kConfirmingThreads
                       : use == DecoderUse::kReading  ? ReadingThreads(*st->codecpar)
                                                      : 0;
     c->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
@@ -54,6 +59,16 @@ AVCodecContext* OpenDecoder(const AVCodec* codec, const AVStream* st, DecoderUse
   }
   if (avcodec_open2(c, codec, nullptr) < 0) avcodec_free_context(&c);
   return c;
+}
+
+bool ReceivePicture(AVCodecContext* decoder, AVFrame* picture) {
+  // Each refused packet is reported once; a bound all the same, should a decoder repeat itself.
+  for (int errors = 0; errors < kErrorsInARow; ++errors) {
+    const int ret = avcodec_receive_frame(decoder, picture);
+    if (ret == 0) return true;
+    if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF) return false;
+  }
+  return false;
 }
 
 StreamFile::~StreamFile() { avformat_close_input(&format_); }

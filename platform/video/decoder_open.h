@@ -27,8 +27,14 @@ namespace platform {
 // thread, so the pictures it patches come out the same on every run.
 enum class DecoderUse { kReading, kCounting, kConfirming, kPlain };
 
-// The decoder of stream `st` for `use`; null when it cannot be opened.
-AVCodecContext* OpenDecoder(const AVCodec* codec, const AVStream* st, DecoderUse use);
+// The decoder of stream `st` for `use`; null when it cannot be opened. `threads` above 0 puts
+// every use but kPlain on that many threads instead of the use's own choice.
+AVCodecContext* OpenDecoder(const AVCodec* codec, const AVStream* st, DecoderUse use,
+                            int threads = 0);
+// The decoder's next picture into `picture`; false once it wants a packet or has shown all. A
+// decoder on frame threads reports a packet it refused (a cut or damaged one) here, and still
+// holds the pictures decoded after it: those come out as a one-thread decode shows them.
+bool ReceivePicture(AVCodecContext* decoder, AVFrame* picture);
 
 // A file opened for reading one of its streams; closed with the object.
 class StreamFile {

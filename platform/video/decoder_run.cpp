@@ -185,13 +185,12 @@ int DecoderRun::FrameOfPicture(const AVFrame* f) const {
 DecodeStep DecoderRun::DecodeNext(AVFrame* into) {
   DecodeStep step;
   for (;;) {
-    const int ret = avcodec_receive_frame(decoder_, into);
-    if (ret == 0) {
+    if (ReceivePicture(decoder_, into)) {
       step.kind = DecodeStep::kPicture;
       step.serial = static_cast<int>(into->pts);
       return step;
     }
-    if (ret != AVERROR(EAGAIN) || drained_) {
+    if (drained_) {
       step.kind = DecodeStep::kEnd;
       return step;
     }

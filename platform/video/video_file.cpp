@@ -241,7 +241,7 @@ VideoError VideoFile::Open(const std::string& path, Indexing indexing) {
   if (std::int64_t{info_.width} * info_.height > kMaxPicturePixels) return VideoError::kTooLarge;
   const AVCodec* codec = avcodec_find_decoder(par->codec_id);
   if (!codec) return VideoError::kNoDecoder;
-  DecoderPtr decoder(OpenDecoder(codec, st, DecoderUse::kReading));
+  DecoderPtr decoder(OpenDecoder(codec, st, DecoderUse::kReading, decoderThreads_));
   if (!decoder) return VideoError::kNoDecoder;
 
   PassFound pass = PacketPass(file, stream, s->index, s->promise);
@@ -251,7 +251,7 @@ VideoError VideoFile::Open(const std::string& path, Indexing indexing) {
     return VideoError::kCannotOpen;
   if (s->index.Packets() == 0) return VideoError::kBadFormat;
   s->tailStart = pass.tailStart;
-  s->count.SetSource({path, stream, codec, pass.tailStart});
+  s->count.SetSource({path, stream, codec, pass.tailStart, decoderThreads_});
   const bool fromPackets = s->index.Finished();
   if (fromPackets) {
     s->count.NothingToCount();  // pictures decoded on their own are never patched
@@ -348,6 +348,8 @@ void VideoFile::HoldCountAt(int serial) {
   countHold_ = serial;
   if (s_) s_->count.HoldAt(serial);
 }
+
+void VideoFile::SetDecoderThreads(int threads) { decoderThreads_ = threads; }
 
 bool VideoFile::TakeFinishedIndex() {
   if (!s_ || indexTaken_ || !s_->index.Finished()) return false;

@@ -154,6 +154,9 @@ class VideoFile {
   // For tests: holds the background count before packet `serial` (counted from 0) until called
   // again with -1. May be called before Open.
   void HoldCountAt(int serial);
+  // For tests and the fuzz target: the threads of the reading and counting decoders from the next
+  // Open on (0, the default: as many as the machine and the pictures' size allow).
+  void SetDecoderThreads(int threads);
   // Once the background count has finished: takes the exact frame count (and what the count
   // found about key frames) into Info() and returns true, once; false before and after.
   bool TakeFinishedIndex();
@@ -213,6 +216,7 @@ class VideoFile {
   VideoStreamInfo info_;
   bool indexTaken_ = false;
   int countHold_ = -1;
+  int decoderThreads_ = 0;
   std::size_t pictureBudget_ = PictureCache::kDefaultBudget;
   VideoStats stats_;
 };
