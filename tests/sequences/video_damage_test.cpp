@@ -59,4 +59,27 @@ TEST(VideoDamageTest, JumpsIntoAPatchedRecordingShowTheDecodeFromTheStart) {
   }
 }
 
+// A fragmented recording whose first picture is damaged (found by fuzzing): frames read right
+// after opening, on the container's promise, by a decoder on frame threads, are the ones the count
+// then confirms. The damage is told only by the decoder's log, at a moment that depends on its
+// threads, so the reads are repeated.
+TEST(VideoDamageTest, EarlyReadsOfADamagedRecordingAreTheDecodeFromTheStart) {
+  const std::string clip =
+      std::string(ZORVAT_SOURCE_DIR) + "/fuzz/regressions/video/early-read-damaged-fragments";
+  const std::vector<std::uint64_t> reference = videotest::SequentialHashes(clip);
+  ASSERT_EQ(reference.size(), 12u);
+  int wrong = 0;
+  for (const int threads : {2, 8}) {
+    for (int opening = 0; opening < 10; ++opening) {
+      VideoFile video;
+      video.SetDecoderThreads(threads);
+      ASSERT_EQ(video.Open(clip, VideoFile::Indexing::kInBackground), VideoError::kNone);
+      VideoPicture picture;
+      for (const int n : {11, 6, 0, 10})
+        if (video.ReadFrame(n, picture)) wrong += videotest::HashPicture(picture) != reference[n];
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "of 80 reads";
+}
+
 }  // namespace
