@@ -189,6 +189,8 @@ class VideoFile {
   bool ReadExactly(int index, VideoPicture& picture);
   // Reads the frame once the count has ended (patched pictures lay on its way).
   bool ReadAfterCount(int index, VideoPicture& picture);
+  // Reads the frame anew, as the index now says (the promise it was read by broke).
+  bool ReadAgain(int index, VideoPicture& picture);
   // Whether the first frame of a file whose container promises its pictures reads; otherwise
   // the promise goes and the count shows it.
   bool FirstPromisedFrameReads();

@@ -19,6 +19,7 @@ struct ContainerFacts {
   bool showsEachPacket = false;  // H.264 or HEVC: the decoder shows each packet's picture once, in
                                  // timestamp order
   bool unitsWhole = false;       // every packet holds whole units after their lengths
+  bool headersRead = false;      // the parser read every packet's headers (see header_check.h)
 };
 
 class ContainerPromise {
