@@ -19,6 +19,16 @@ namespace {
 // before the seek counts as lost.
 constexpr int kMaxUnknownPackets = 64;
 
+// Whether the decoder calls the picture a key frame (a flag in place of the field in later
+// versions of the library).
+bool KeyPicture(const AVFrame& f) {
+#ifdef AV_FRAME_FLAG_KEY
+  return (f.flags & AV_FRAME_FLAG_KEY) != 0;
+#else
+  return f.key_frame != 0;
+#endif
+}
+
 }  // namespace
 
 DecoderRun::~DecoderRun() {
@@ -189,7 +199,7 @@ bool DecoderRun::Contradicts(const DecodeStep& step, const AVFrame& f) const {
   if (step.frame == VideoIndex::kUnknown || !index_.OnlyPromised(step.frame)) return false;
   const int expected = lastOut_ >= 0 ? lastOut_ + 1 : runKeyFrame_;
   if (step.frame > expected && step.frame - 1 >= leftOutBelow_) return true;
-  return keyFromPromise_ && step.serial == startSerial_ && !f.key_frame;
+  return keyFromPromise_ && step.serial == startSerial_ && !KeyPicture(f);
 }
 
 // Decodes on until the decoder shows its next picture, into `into`. Which frame the picture

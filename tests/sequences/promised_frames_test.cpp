@@ -155,7 +155,8 @@ TEST(PromisedFramesTest, APacketWhoseHeaderDoesNotReadLeavesTheFramesToTheCount)
   SKIP_WITHOUT_FFMPEG();
   seqtest::TempDir dir;
   const std::string made =
-      videotest::MakeClip(dir, "b.mp4", "-c:v libx264 -bf 3", 60, "testsrc2=size=160x120:rate=25");
+      videotest::MakeClip(dir, "b.mp4", "-c:v libx264 -bf 3 -g 20", 60,
+                                               "testsrc2=size=160x120:rate=25");
   ASSERT_FALSE(made.empty());
   const Hit hit = OverwriteBSliceHeader(dir, made, true, "refused.mp4");
   ASSERT_GE(hit.serial, 0) << "no referenced B picture";
