@@ -149,31 +149,45 @@ Hit OverwriteBSliceHeader(const seqtest::TempDir& dir, const std::string& clip, 
   return hit;
 }
 
+// A clip of 60 frames (groups of `group`) with one B picture refused as OverwriteBSliceHeader
+// leaves it, its plain decode, and whether its frames are promised right after opening with the
+// count held before that packet.
+struct Refused {
+  Hit hit;
+  std::vector<std::uint64_t> plain;
+  bool promised = false;
+};
+
+void MakeRefused(const seqtest::TempDir& dir, int group, bool referred, Refused& out) {
+  const std::string made =
+      videotest::MakeClip(dir, "b.mp4", "-c:v libx264 -bf 3 -g " + std::to_string(group), 60,
+                          "testsrc2=size=160x120:rate=25");
+  ASSERT_FALSE(made.empty());
+  out.hit = OverwriteBSliceHeader(dir, made, referred, "refused.mp4");
+  ASSERT_GE(out.hit.serial, 0) << "no such B picture";
+  out.plain = videotest::SequentialHashes(out.hit.clip);
+  ASSERT_EQ(out.plain.size(), 59u) << "the decoder shows a picture for the packet";
+  VideoFile opened;
+  opened.HoldCountAt(out.hit.serial);
+  ASSERT_EQ(opened.Open(out.hit.clip, VideoFile::Indexing::kInBackground), VideoError::kNone);
+  out.promised = opened.FramesPromised();
+  opened.HoldCountAt(-1);
+}
+
 // A referenced B picture the decoder refuses: the parser cannot read its header, so the
-// container is not taken at its word, and every frame after it is the plain decode's.
+// container is not taken at its word, and every frame after it (in its group and the later ones)
+// is the plain decode's.
 TEST(PromisedFramesTest, APacketWhoseHeaderDoesNotReadLeavesTheFramesToTheCount) {
   SKIP_WITHOUT_FFMPEG();
   seqtest::TempDir dir;
-  const std::string made =
-      videotest::MakeClip(dir, "b.mp4", "-c:v libx264 -bf 3 -g 20", 60,
-                                               "testsrc2=size=160x120:rate=25");
-  ASSERT_FALSE(made.empty());
-  const Hit hit = OverwriteBSliceHeader(dir, made, true, "refused.mp4");
-  ASSERT_GE(hit.serial, 0) << "no referenced B picture";
-  const std::vector<std::uint64_t> plain = videotest::SequentialHashes(hit.clip);
-  ASSERT_EQ(plain.size(), 59u) << "the decoder shows a picture for the packet";
-
-  VideoFile opened;
-  opened.HoldCountAt(hit.serial);
-  ASSERT_EQ(opened.Open(hit.clip, VideoFile::Indexing::kInBackground), VideoError::kNone);
-  EXPECT_FALSE(opened.FramesPromised());
-  opened.HoldCountAt(-1);
-
+  Refused r;
+  ASSERT_NO_FATAL_FAILURE(MakeRefused(dir, 20, true, r));
+  EXPECT_FALSE(r.promised);
   std::vector<int> jumps;
-  for (int n = hit.frame; n < 59; n += 4) jumps.push_back(n);
+  for (int n = r.hit.frame; n < 59; n += 4) jumps.push_back(n);
   jumps.push_back(58);
-  ExpectJumpsExact(hit.clip, hit.serial, jumps, plain);
-  ExpectJumpsExact(hit.clip, -1, jumps, plain);
+  ExpectJumpsExact(r.hit.clip, r.hit.serial, jumps, r.plain);
+  ExpectJumpsExact(r.hit.clip, -1, jumps, r.plain);
 }
 
 // A disposable B picture the decoder refuses while the parser reads its header: the promise
@@ -182,22 +196,11 @@ TEST(PromisedFramesTest, APacketWhoseHeaderDoesNotReadLeavesTheFramesToTheCount)
 TEST(PromisedFramesTest, ARunThatPassesOverAPromisedFrameDropsThePromise) {
   SKIP_WITHOUT_FFMPEG();
   seqtest::TempDir dir;
-  const std::string made = videotest::MakeClip(dir, "b.mp4", "-c:v libx264 -bf 3 -g 30", 60,
-                                               "testsrc2=size=160x120:rate=25");
-  ASSERT_FALSE(made.empty());
-  const Hit hit = OverwriteBSliceHeader(dir, made, false, "skipped.mp4");
-  ASSERT_GE(hit.serial, 0) << "no disposable B picture";
-  const std::vector<std::uint64_t> plain = videotest::SequentialHashes(hit.clip);
-  ASSERT_EQ(plain.size(), 59u) << "the decoder shows a picture for the packet";
-
-  VideoFile opened;
-  opened.HoldCountAt(hit.serial);
-  ASSERT_EQ(opened.Open(hit.clip, VideoFile::Indexing::kInBackground), VideoError::kNone);
-  ASSERT_TRUE(opened.FramesPromised()) << "the parser did not read the header: no run is checked";
-  opened.HoldCountAt(-1);
-
-  const std::vector<int> jumps = {hit.frame, hit.frame + 1, hit.frame + 2};
-  ExpectJumpsExact(hit.clip, hit.serial, jumps, plain);
+  Refused r;
+  ASSERT_NO_FATAL_FAILURE(MakeRefused(dir, 30, false, r));
+  ASSERT_TRUE(r.promised) << "the parser did not read the header: no run is checked";
+  const std::vector<int> jumps = {r.hit.frame, r.hit.frame + 1, r.hit.frame + 2};
+  ExpectJumpsExact(r.hit.clip, r.hit.serial, jumps, r.plain);
 }
 
 // An HEVC clip whose sample table lies about key frames: without a sync-sample table (every
