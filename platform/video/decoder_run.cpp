@@ -1,5 +1,6 @@
 #include "platform/video/decoder_run.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -17,6 +18,16 @@ namespace {
 // Packets read after a seek that the index does not know (a parser finding its feet again)
 // before the seek counts as lost.
 constexpr int kMaxUnknownPackets = 64;
+
+// Whether the decoder calls the picture a key frame (a flag in place of the field in later
+// versions of the library).
+bool KeyPicture(const AVFrame& f) {
+#ifdef AV_FRAME_FLAG_KEY
+  return (f.flags & AV_FRAME_FLAG_KEY) != 0;
+#else
+  return f.key_frame != 0;
+#endif
+}
 
 }  // namespace
 
@@ -99,6 +110,9 @@ bool DecoderRun::Begin(const Attempt& a) {
   skipBefore_ = -1;
   startSerial_ = index_.KeySerial(a.key);
   runKeyFrame_ = index_.KeyFrame(a.key);
+  keyFromPromise_ = VideoIndex::FromPromise(a.key) && startSerial_ > 0;
+  leftOutBelow_ = 0;
+  againstPromise_ = false;
   runPatched_ = false;
   if (damage_) damage_->Take();
   nextSerial_ = startSerial_;
@@ -161,8 +175,9 @@ DecoderRun::Feed DecoderRun::FeedDecoder() {
     started_ = true;
     // Pictures before the ones kept are decoded only as far as the others need them.
     const int shows = index_.FrameOf(nextSerial_);
-    decoder_->skip_frame =
-        shows != VideoIndex::kUnknown && shows < skipBefore_ ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+    const bool leaveOut = shows != VideoIndex::kUnknown && shows < skipBefore_;
+    decoder_->skip_frame = leaveOut ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+    if (leaveOut) leftOutBelow_ = std::max(leftOutBelow_, shows + 1);
     packet_->pts = packet_->dts = nextSerial_++;
     // A damaged packet is left out by the decoder; the pictures after it may still decode.
     avcodec_send_packet(decoder_, packet_);
@@ -178,6 +193,15 @@ int DecoderRun::FrameOfPicture(const AVFrame* f) const {
   int frame = serial == lastSerial_ ? lastOut_ + 1 : index_.FrameOf(serial);
   if (!index_.Known(frame) || index_.SerialOf(frame) != serial) return VideoIndex::kUnknown;
   return frame;
+}
+
+// Only frames the count has not reached are taken from the promise; the count checks the others.
+// A frame the run left out on purpose is no frame passed over.
+bool DecoderRun::Contradicts(const DecodeStep& step, const AVFrame& f) const {
+  if (step.frame == VideoIndex::kUnknown || !index_.OnlyPromised(step.frame)) return false;
+  const int expected = lastOut_ >= 0 ? lastOut_ + 1 : runKeyFrame_;
+  if (step.frame > expected && step.frame - 1 >= leftOutBelow_) return true;
+  return keyFromPromise_ && step.serial == startSerial_ && !KeyPicture(f);
 }
 
 // Decodes on until the decoder shows its next picture, into `into`. Which frame the picture
@@ -219,6 +243,7 @@ DecodeStep DecoderRun::Take(bool inOrder) {
   step.frame = FrameOfPicture(frame_);
   runPatched_ = runPatched_ || Patched(*frame_) || (damage_ && damage_->Take());
   pictureBytes_ = PictureBytes(*frame_);
+  againstPromise_ = Contradicts(step, *frame_);
   if (step.frame != VideoIndex::kUnknown) {
     lastOut_ = step.frame;
     lastSerial_ = step.serial;

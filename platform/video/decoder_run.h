@@ -67,6 +67,11 @@ class DecoderRun {
   DecodeStep Take(bool inOrder);
   // The picture of the last step.
   AVFrame* Picture() const { return frame_; }
+  // Whether the picture of the last step shows the container's promise wrong for this file: a
+  // frame it promised was passed over (its packet sent, no picture for it, a later frame's picture
+  // out), or a key frame only the container called so is none to the decoder. Its number is then
+  // another frame's, or its picture is built over pictures the run never decoded.
+  bool AgainstPromise() const { return againstPromise_; }
   // Ends the run: the next read begins one.
   void End() { running_ = false; }
   // Stops decoding ahead and ends the run.
@@ -99,6 +104,7 @@ class DecoderRun {
   Feed FeedDecoder();
   DecodeStep DecodeNext(AVFrame* into);
   int FrameOfPicture(const AVFrame* f) const;
+  bool Contradicts(const DecodeStep& step, const AVFrame& f) const;
 
   const VideoIndex& index_;
   StreamFile file_;
@@ -118,6 +124,9 @@ class DecoderRun {
   int lastSerial_ = -1;   // the packet it came from
   bool drained_ = false;  // end of the stream sent to the decoder
   int runKeyFrame_ = 0;
+  bool keyFromPromise_ = false;  // the run starts at a key frame only the container calls one
+  int leftOutBelow_ = 0;         // frames below it may have been left out (see LeaveOutBefore)
+  bool againstPromise_ = false;
   bool runPatched_ = false;
   // The decoder on frame threads hands a patched picture out before it marks it so: the damage it
   // met is told by its log.

@@ -9,7 +9,8 @@
 // The parser reads only the first bytes of each unit, so the check costs little beside reading
 // the packet. It reads less of a header than the decoder: the H.264 parser reads the reference
 // counts of the pictures others refer to only, the HEVC parser stops before them. A packet the
-// decoder refuses for what the parser does not read is left to the count of pictures.
+// decoder refuses for what the parser does not read is left to the reader's runs, which notice a
+// picture missing in a group they decode, and to the count of pictures.
 //
 // The parser tells of a header it cannot read only in the library's log (see library_log.h).
 

@@ -32,6 +32,7 @@ extern "C" {
 #include "platform/video/decode_ahead.h"
 #include "platform/video/decoder_open.h"
 #include "platform/video/decoder_run.h"
+#include "platform/video/header_check.h"
 #include "platform/video/picture_cache.h"
 #include "platform/video/picture_shape.h"
 #include "platform/video/sample_table.h"
@@ -70,6 +71,8 @@ struct PassFound {
   int tailStart = 0;  // the last packet the container calls a key frame: the last group's start
   // Every packet holds whole units after their lengths (see UnitsWhole).
   bool unitsWhole = true;
+  // The parser read every packet's headers (see HeaderCheck).
+  bool headersRead = true;
   // The colour table a palette stream sent with its first packet.
   std::vector<std::uint8_t> palette;
   // The first frame's packet of a stream counted from its packets alone, to try the decoder on.
@@ -88,12 +91,14 @@ PassFound PacketPass(StreamFile& file, int stream, VideoIndex& index,
   const bool onePerPacket = PacketsArePictures(par);
   bool keySeen = false;
   const int lengthBytes = UnitLengthBytes(par);
+  HeaderCheck headers(par);
   while (file.ReadPacket(stream, packet.get())) {
     std::size_t size = 0;
     const std::uint8_t* pal = av_packet_get_side_data(packet.get(), AV_PKT_DATA_PALETTE, &size);
     if (pal && size == AVPALETTE_SIZE && found.palette.empty())
       found.palette.assign(pal, pal + size);
     found.unitsWhole = found.unitsWhole && lengthBytes > 0 && UnitsWhole(*packet, lengthBytes);
+    found.headersRead = found.headersRead && headers.Reads(*packet);
     const int serial = index.AddPacket(EntryOf(*packet));
     const bool shown = !(packet->flags & AV_PKT_FLAG_DISCARD);
     keySeen = keySeen || (packet->flags & AV_PKT_FLAG_KEY);
@@ -114,6 +119,7 @@ PassFound PacketPass(StreamFile& file, int stream, VideoIndex& index,
     facts.sampleTable = std::strstr(file.Format()->iformat->name, "mp4") != nullptr;
     facts.showsEachPacket = par.codec_id == AV_CODEC_ID_H264 || par.codec_id == AV_CODEC_ID_HEVC;
     facts.unitsWhole = found.unitsWhole;
+    facts.headersRead = found.headersRead;
     promise.Make(facts, index);
   }
   return found;
@@ -167,8 +173,9 @@ struct VideoFile::Parts {
 };
 
 // kUnsure: found by the container's promise, but patched pictures lay on the way while the count
-// has not ended, so whether the frame is patched is not known yet.
-enum class VideoFile::Run { kFound, kMissing, kLost, kUnsure };
+// has not ended, so whether the frame is patched is not known yet. kBroken: the run showed the
+// promise wrong, which is dropped; the frame is read as the count says.
+enum class VideoFile::Run { kFound, kMissing, kLost, kUnsure, kBroken };
 
 VideoFile::VideoFile() = default;
 VideoFile::~VideoFile() = default;
@@ -376,6 +383,12 @@ VideoFile::Run VideoFile::DecodeUntil(int index, VideoPicture& picture) {
       s.run.End();
       return step.kind == DecodeStep::kLost || !s.run.Started() ? Run::kLost : Run::kMissing;
     }
+    if (s.run.AgainstPromise()) {
+      // Read by the count instead: no picture goes out under a number the promise gave wrongly.
+      av_frame_unref(s.run.Picture());
+      s.index.BreakPromise();
+      return Run::kBroken;
+    }
     if (step.frame != VideoIndex::kUnknown) s.KeepPicture(step.frame, index);
     if (step.frame == VideoIndex::kUnknown || step.frame < index) {
       av_frame_unref(s.run.Picture());
@@ -436,6 +449,7 @@ bool VideoFile::ReadExactly(int index, VideoPicture& picture) {
     const Run run = DecodeUntil(index, picture);
     if (run == Run::kFound) return true;
     if (run == Run::kUnsure) return ReadAfterCount(index, picture);
+    if (run == Run::kBroken) return ReadAgain(index, picture);
   }
   s.count.SetReaderSeeking(true);
   const bool found = SeekAndRead(index, key, skipBefore, picture);
@@ -460,6 +474,8 @@ bool VideoFile::SeekAndRead(int index, int key, int skipBefore, VideoPicture& pi
         return true;
       case Run::kUnsure:
         return ReadAfterCount(index, picture);
+      case Run::kBroken:
+        return ReadAgain(index, picture);
       case Run::kMissing:
         // A decoder may show its pictures otherwise when some are left out: once more in full.
         if (skipping) {
@@ -483,6 +499,11 @@ bool VideoFile::SeekAndRead(int index, int key, int skipBefore, VideoPicture& pi
 bool VideoFile::ReadAfterCount(int index, VideoPicture& picture) {
   s_->count.SetReaderSeeking(false);  // the count must not yield to a reader that waits for it
   s_->index.WaitUntilFinished();
+  return ReadAgain(index, picture);
+}
+
+bool VideoFile::ReadAgain(int index, VideoPicture& picture) {
+  s_->count.SetReaderSeeking(false);  // the count must not yield to a reader that waits for it
   s_->run.End();
   return ReadExactly(index, picture);
 }

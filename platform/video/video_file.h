@@ -23,13 +23,16 @@
 // file on one thread, in every order (see IsPatched). That decode runs beside the reading once the
 // count has found such pictures, and keeps them for the reads.
 //
-// MP4 and MOV files of H.264 and HEVC whose sample table stamps every packet, none damaged, are
-// read before the count reaches a frame: the container's order of timestamps promises which
-// packet each frame comes from and where decoding may start, so a jump goes straight to the
-// frame's group. The count still runs, on two threads, and confirms the promise frame by frame;
-// where it finds otherwise the promise goes, and what was kept by it. A promised frame whose
-// decode met patched pictures is read again once the count has ended. Every other file (cut
-// files, streams without timestamps, other containers) waits for the count, as above.
+// MP4 and MOV files of H.264 and HEVC whose sample table stamps every packet, none damaged nor
+// with headers the decoder's parser cannot read, are read before the count reaches a frame: the
+// container's order of timestamps promises which packet each frame comes from and where decoding
+// may start, so a jump goes straight to the frame's group. The count still runs, on two threads,
+// and confirms the promise frame by frame, key frames included; each run of the decoder checks it
+// too (a promised frame passed over, a group whose first picture the decoder does not call a key
+// frame). Where either finds otherwise the promise goes, and what was kept by it, and the frame
+// is read as the count says. A promised frame whose decode met patched pictures is read again
+// once the count has ended. Every other file (cut files, streams without timestamps, other
+// containers) waits for the count, as above.
 //
 // Reading frame after frame, the following pictures are decoded ahead on a thread of the reader's
 // own while the caller's thread converts (see decode_ahead.h): decoding overlaps the conversion.
@@ -192,6 +195,8 @@ class VideoFile {
   bool ReadExactly(int index, VideoPicture& picture);
   // Reads the frame once the count has ended (patched pictures lay on its way).
   bool ReadAfterCount(int index, VideoPicture& picture);
+  // Reads the frame anew, as the index now says (the promise it was read by broke).
+  bool ReadAgain(int index, VideoPicture& picture);
   // Whether the first frame of a file whose container promises its pictures reads; otherwise
   // the promise goes and the count shows it.
   bool FirstPromisedFrameReads();

@@ -56,10 +56,28 @@ void VideoIndex::AddPicture(int serial, bool key) {
       keys_.insert(at, entry);
     frameSerial_.push_back(serial);
     const int frame = FramesLocked() - 1;
-    if (promised_ && (!PromisedLocked(frame) || promiseSerial_[frame] != serial)) {
+    if (promised_ && (!PromisedLocked(frame) || promiseSerial_[frame] != serial ||
+                      (!key && PromisedStartLocked(serial)))) {
       promised_ = false;
       promiseBroken_ = true;
     }
+  }
+  guard_.grown.notify_all();
+}
+
+// Decoding from the file's first packet is the sequential decode itself, whatever its picture.
+bool VideoIndex::PromisedStartLocked(int serial) const {
+  const auto at = std::lower_bound(promiseKeys_.begin(), promiseKeys_.end(),
+                                   std::make_pair(serial, kUnknown));
+  return serial > 0 && at != promiseKeys_.end() && at->first == serial;
+}
+
+void VideoIndex::BreakPromise() {
+  {
+    std::lock_guard<std::mutex> lock(guard_.mutex);
+    if (!promised_) return;
+    promised_ = false;
+    promiseBroken_ = true;
   }
   guard_.grown.notify_all();
 }

@@ -45,7 +45,9 @@ class VideoIndex {
   // Ends the packets: builds the lookup of fingerprints.
   void FinishPackets();
   // Adds the next picture a sequential decode shows, made from packet `serial`; `key` when the
-  // decoder calls it a key frame (decoding may start at its packet).
+  // decoder calls it a key frame (decoding may start at its packet). A picture of another packet
+  // than the promise's, or of a packet the promise starts decoding at that the decoder does not
+  // call a key frame, breaks the promise.
   void AddPicture(int serial, bool key);
   // Drops the last pictures while their packets are damaged (a packet cut off by the end of the
   // file is no frame).
@@ -62,6 +64,9 @@ class VideoIndex {
   bool Promised() const;
   // Whether the count contradicted a promise.
   bool PromiseBroken() const;
+  // Breaks the promise without the count: a run of the decoder found a picture other than it
+  // promised. The count decides every frame, as when it contradicts the promise itself.
+  void BreakPromise();
   // Whether frame `frame` is known: counted, or promised.
   bool Known(int frame) const;
   // Whether frame `frame` is known from the promise alone.
@@ -94,6 +99,9 @@ class VideoIndex {
   int Keys() const;
   int KeySerial(int key) const;
   int KeyFrame(int key) const;
+  // Whether key `key` is one of the promise's, taken from the container alone: the decoder has
+  // not called its picture a key frame yet.
+  static bool FromPromise(int key) { return key >= kPromisedKey; }
   // The key frame decoding must start at to show `frame` as the sequential decode shows it: the
   // last one whose packet is not after the frame's packet and whose own picture is not after the
   // frame (pictures shown before their group's key frame need the group before).
@@ -123,6 +131,8 @@ class VideoIndex {
     return promised_ && frame >= 0 && frame < static_cast<int>(promiseSerial_.size());
   }
   int StartKeyLocked(int frame) const;
+  // Whether the promise starts decoding at packet `serial` (other than the first).
+  bool PromisedStartLocked(int serial) const;
   const std::pair<int, int>& KeyLocked(int key) const {
     return key >= kPromisedKey ? promiseKeys_[key - kPromisedKey] : keys_[key];
   }

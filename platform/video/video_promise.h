@@ -3,7 +3,8 @@
 // The container's promise: which packet each frame comes from and where decoding may start, taken
 // from a sample table before the count of pictures has reached the frames, so that a file is read
 // at once and a jump goes straight to its frame's group. Made only where the container can be
-// taken at its word; the count then confirms it frame by frame in the index, and where it finds
+// taken at its word; the count then confirms it frame by frame in the index (the pictures and the
+// key frames), each run of the decoder checks the pictures it shows, and where either finds
 // otherwise the promise goes, and with it what the reader read by it. Free of the decoder
 // library, as the index is, so it is tested alone.
 
@@ -19,6 +20,7 @@ struct ContainerFacts {
   bool showsEachPacket = false;  // H.264 or HEVC: the decoder shows each packet's picture once, in
                                  // timestamp order
   bool unitsWhole = false;       // every packet holds whole units after their lengths
+  bool headersRead = false;      // the parser read every packet's headers (see header_check.h)
 };
 
 class ContainerPromise {

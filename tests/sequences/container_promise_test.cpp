@@ -17,7 +17,7 @@ using platform::ContainerPromise;
 using platform::PacketEntry;
 using platform::VideoIndex;
 
-constexpr ContainerFacts kTrusted{true, true, true};
+constexpr ContainerFacts kTrusted{true, true, true, true};
 
 // Two groups of four packets in decoding order (I P B B), stamped in display order 0 2 3 1.
 std::vector<PacketEntry> Packets() {
@@ -64,9 +64,11 @@ TEST(ContainerPromiseTest, NothingIsPromisedWhereTheContainerCannotBeTrusted) {
     void (*spoil)(std::vector<PacketEntry>&);
   };
   const Row rows[] = {
-      {"no sample table", {false, true, true}, [](std::vector<PacketEntry>&) {}},
-      {"another codec", {true, false, true}, [](std::vector<PacketEntry>&) {}},
-      {"units not whole", {true, true, false}, [](std::vector<PacketEntry>&) {}},
+      {"no sample table", {false, true, true, true}, [](std::vector<PacketEntry>&) {}},
+      {"another codec", {true, false, true, true}, [](std::vector<PacketEntry>&) {}},
+      {"units not whole", {true, true, false, true}, [](std::vector<PacketEntry>&) {}},
+      {"a header the parser cannot read", {true, true, true, false},
+       [](std::vector<PacketEntry>&) {}},
       {"first packet no key frame", kTrusted,
        [](std::vector<PacketEntry>& p) { p[0].key = false; }},
       {"a packet without a timestamp", kTrusted,

@@ -206,3 +206,28 @@ TEST(VideoIndexTest, TheCountsEndConfirmsOrBreaksThePromise) {
 }
 
 }  // namespace
+
+namespace {
+
+// The count confirms where the promise starts decoding too: a key frame's packet whose picture
+// the decoder does not call a key frame breaks the promise, as another packet's picture does.
+TEST(VideoIndexTest, TheCountConfirmsThePromisesKeyFrames) {
+  for (const bool decoderKey : {true, false}) {
+    VideoIndex index = PromisedGroups();
+    for (const int serial : {0, 2, 3, 1}) index.AddPicture(serial, serial == 0);
+    index.AddPicture(4, decoderKey);
+    EXPECT_EQ(index.Promised(), decoderKey) << "decoder calls packet 4 a key frame: " << decoderKey;
+    EXPECT_EQ(index.PromiseBroken(), !decoderKey);
+  }
+  // The first packet is decoded first by every decode: no key frame to confirm.
+  VideoIndex index = PromisedGroups();
+  index.AddPicture(0, false);
+  EXPECT_TRUE(index.Promised());
+  // A run that finds the promise wrong breaks it as the count would.
+  index.BreakPromise();
+  EXPECT_FALSE(index.Promised());
+  EXPECT_TRUE(index.PromiseBroken());
+  EXPECT_FALSE(index.Known(7));
+}
+
+}  // namespace

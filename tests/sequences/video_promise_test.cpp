@@ -1,6 +1,6 @@
-// Frames read by the container's promise before the count has reached them: where the count
-// finds the promise broken, the sequence drops every frame it read by it and the document shows
-// its frame again, read as the count says, whether the count changed or not.
+// Frames read by the container's promise before the count has reached them: where the promise is
+// found broken, the sequence drops every frame it read by it and the document shows its frame
+// again, read as the count says, whether the count changed or not.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QCoreApplication>
@@ -112,9 +113,16 @@ TEST(VideoPromiseTest, ABrokenPromiseHasTheFrameShownReadAgainEvenWhenTheCountSt
   seq->Video().HoldCountAt(0);  // nothing counted: frame 3 is read by the promise
   ASSERT_TRUE(seq->Open());
   ASSERT_TRUE(seq->Video().FramesPromised());
+  // The run to frame 3 passes over the picture the promise puts there: the read waits for the
+  // count, let go a little later.
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    seq->Video().HoldCountAt(-1);
+  });
   doc.EvGoToFrame(3);
+  release.join();
   ASSERT_EQ(view.showings, 1);
-  seq->Video().HoldCountAt(-1);
+  EXPECT_TRUE(view.shown == frames[2]) << "a picture shown under another frame's number";
   ASSERT_TRUE(wait(*seq));
   EXPECT_FALSE(seq->Video().FramesPromised());
   EXPECT_EQ(seq->Frames(), 60);

@@ -13,6 +13,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/video/video_file.h"
@@ -111,60 +112,82 @@ TEST(VideoStepsTest, StepsBackReadTheSequentialPicturesAndDecodeTheGroupOncePerW
             kDecoderDelay);
 }
 
-// Zeroes the bytes of the video packet `serial` (in file order) from `from` on, as a damaged card
-// leaves a picture; false when ffprobe cannot tell where it lies.
-bool BlankPacket(const seqtest::TempDir& dir, const std::string& path, int serial, long from) {
+// Where the video packet `serial` (in file order) lies: its position and size; (-1, 0) when
+// ffprobe cannot tell.
+std::pair<long, long> PacketPlace(const seqtest::TempDir& dir, const std::string& path,
+                                  int serial) {
   const std::string list = dir.File("packets.csv");
   const std::string command =
       "ffprobe -v error -select_streams v -show_entries packet=size,pos -of csv=p=0 '" + path +
       "' > '" + list + "'";
-  if (std::system(command.c_str()) != 0) return false;
+  if (std::system(command.c_str()) != 0) return {-1, 0};
   std::ifstream in(list);
   std::string line;
   for (int i = 0; i <= serial; ++i)
-    if (!std::getline(in, line)) return false;
+    if (!std::getline(in, line)) return {-1, 0};
   const std::size_t comma = line.find(',');
-  if (comma == std::string::npos) return false;
-  const long size = std::stol(line.substr(0, comma));
-  const long pos = std::stol(line.substr(comma + 1));
+  if (comma == std::string::npos) return {-1, 0};
+  return {std::stol(line.substr(comma + 1)), std::stol(line.substr(0, comma))};
+}
+
+// Overwrites the bytes of the video packet `serial` from `from` on with `bytes` (to its end when
+// empty: zeroes, as a damaged card leaves a picture); false when ffprobe cannot tell where it
+// lies.
+bool OverwritePacket(const seqtest::TempDir& dir, const std::string& path, int serial, long from,
+                 std::string bytes = {}) {
+  const auto [pos, size] = PacketPlace(dir, path, serial);
+  if (pos < 0) return false;
+  if (bytes.empty()) bytes.assign(static_cast<std::size_t>(size - from), '\0');
   std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
   file.seekp(pos + from);
-  file << std::string(static_cast<std::size_t>(size - from), '\0');
+  file << bytes;
   return static_cast<bool>(file);
 }
 
+// Whether the H.264 picture of packet `serial` is one no other picture refers to.
+bool Disposable(const seqtest::TempDir& dir, const std::string& path, int serial) {
+  const long pos = PacketPlace(dir, path, serial).first;
+  std::ifstream in(path, std::ios::binary);
+  in.seekg(pos + 4);
+  return pos >= 0 && (in.get() & 0x60) == 0;
+}
+
 // A picture damaged beyond decoding inside an MP4 is no frame of a decode from the start. A
-// packet whose units' lengths no longer add up keeps the container from being taken at its word;
-// where they still do (the damage after the unit's header), the count finds a frame fewer than
-// the sample table promised, the promise goes with every picture kept by it, and from then on
-// the frames are the count's.
+// packet whose units' lengths no longer add up, or whose slice header the parser cannot read,
+// keeps the container from being taken at its word; where the parser reads it and the decoder
+// still refuses the picture (a disposable picture's slice header overwritten), the count finds a
+// frame fewer than the sample table promised, the promise goes with every picture kept by it,
+// and from then on the frames are the count's.
 TEST(VideoStepsTest, ACountThatFindsOtherFramesThanPromisedDecides) {
   SKIP_WITHOUT_FFMPEG();
   LongClip clip("damaged.mp4", "-c:v libx264 -bf 3 -g 50 -x264-params scenecut=0", 120);
   ASSERT_FALSE(clip.path.empty());
   const std::string whole = clip.path;
-  clip.path = clip.dir.File("blanked.mp4");
-  std::filesystem::copy_file(whole, clip.path);
-  ASSERT_TRUE(BlankPacket(clip.dir, clip.path, 30, 0));
-  {
+  // The unit's length and header stay, or not.
+  constexpr long kHeader = 5;
+  for (const long from : {0L, kHeader}) {
+    clip.path = clip.dir.File("blanked" + std::to_string(from) + ".mp4");
+    std::filesystem::copy_file(whole, clip.path);
+    ASSERT_TRUE(OverwritePacket(clip.dir, clip.path, 30, from));
     VideoFile blanked;
     blanked.HoldCountAt(20);
     ASSERT_EQ(blanked.Open(clip.path, VideoFile::Indexing::kInBackground), VideoError::kNone);
-    EXPECT_FALSE(blanked.FramesPromised());
+    EXPECT_FALSE(blanked.FramesPromised()) << "blanked from byte " << from;
   }
   clip.path = whole;
-  // The unit's length and header stay: only what follows is lost.
-  constexpr long kHeader = 5;
-  ASSERT_TRUE(BlankPacket(clip.dir, clip.path, 30, kHeader));
+  int disposable = 30;
+  while (!Disposable(clip.dir, clip.path, disposable)) ASSERT_LT(++disposable, 50);
+  ASSERT_TRUE(OverwritePacket(clip.dir, clip.path, disposable, kHeader, std::string(8, '\xff')));
   clip.reference = videotest::SequentialHashes(clip.path);
-  ASSERT_EQ(clip.reference.size(), 119u) << "the decoder shows nothing for the blanked packet";
+  ASSERT_EQ(clip.reference.size(), 119u) << "the decoder shows a picture for the packet";
 
   VideoFile video;
   video.HoldCountAt(20);
   ASSERT_EQ(video.Open(clip.path, VideoFile::Indexing::kInBackground), VideoError::kNone);
   ASSERT_TRUE(video.FramesPromised());
   EXPECT_EQ(video.Info().frames, 120);
-  // Read by the promise, one frame off: nothing tells before the count gets there.
+  // Read by the promise, one frame off: nothing in the frames' group tells before the count gets
+  // there.
   VideoPicture picture;
   for (int n = 110; n >= 100; --n) ASSERT_TRUE(video.ReadFrame(n, picture)) << n;
   EXPECT_GT(video.PicturesKept(), 10);
