@@ -11,6 +11,10 @@
 // - video_promise.h: the container's promise of the frames, and its undoing once the count
 //   contradicts it;
 // - decoder_open.h: the file opened again, its packets, and its decoders for each use;
+// - sample_table.h: the samples an MP4's tables declare, counted before the demuxer indexes them;
+// - header_check.h: each packet's headers read by the library's parser at the opening pass;
+// - library_log.h: what the library tells only in its log (headers it cannot read, pictures it
+//   concealed), heard for one decoder or parser;
 // - picture_convert.h and picture_shape.h: a picture into the rows the program works with,
 //   upright and at the first picture's size.
 // The parts do not know one another: the reader hands each what it needs.
