@@ -92,10 +92,10 @@ inline constexpr int kDefaultsNotSaved = 3096;  // causes, then where the settin
 inline constexpr int kColorsNotSaved = 3097;
 inline constexpr int kCauseLocked = 3098;  // another program held the file's lock
 inline constexpr int kCauseLockedBy = 3099;  // the same, naming the program and its process
-inline constexpr int kNothingChangedNotSaved = 3089;
-inline constexpr int kOutOfRangeCaption = 3086;  // "Settings out of range"
-inline constexpr int kOutOfRange = 3087;         // the file, then the notes
-inline constexpr int kOutOfRangeNote = 3088;     // one note  // causes, then the file left as it is
+inline constexpr int kNothingChangedNotSaved = 3089;  // causes, then the file left as it is
+inline constexpr int kOutOfRangeCaption = 3086;       // "Settings out of range"
+inline constexpr int kOutOfRange = 3087;              // the file, then the notes
+inline constexpr int kOutOfRangeNote = 3088;          // one note
 }  // namespace profile_ids
 
 // The cause of a write refused for the lock of file, naming the holder where it is known.

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -95,14 +96,19 @@ PassFound PacketPass(StreamFile& file, int stream, VideoIndex& index,
   const bool onePerPacket = PacketsArePictures(par);
   bool keySeen = false;
   const int lengthBytes = UnitLengthBytes(par);
-  HeaderCheck headers(par);
+  ContainerFacts facts;
+  facts.sampleTable = std::strstr(file.Format()->iformat->name, "mp4") != nullptr;
+  facts.showsEachPacket = par.codec_id == AV_CODEC_ID_H264 || par.codec_id == AV_CODEC_ID_HEVC;
+  // The headers are read only where they can decide a promise.
+  std::optional<HeaderCheck> headers;
+  if (!onePerPacket && facts.sampleTable && facts.showsEachPacket) headers.emplace(par);
   while (file.ReadPacket(stream, packet.get())) {
     std::size_t size = 0;
     const std::uint8_t* pal = av_packet_get_side_data(packet.get(), AV_PKT_DATA_PALETTE, &size);
     if (pal && size == AVPALETTE_SIZE && found.palette.empty())
       found.palette.assign(pal, pal + size);
     found.unitsWhole = found.unitsWhole && lengthBytes > 0 && UnitsWhole(*packet, lengthBytes);
-    found.headersRead = found.headersRead && headers.Reads(*packet);
+    found.headersRead = found.headersRead && (!headers || headers->Reads(*packet));
     const int serial = index.AddPacket(EntryOf(*packet));
     const bool shown = !(packet->flags & AV_PKT_FLAG_DISCARD);
     keySeen = keySeen || (packet->flags & AV_PKT_FLAG_KEY);
@@ -119,9 +125,6 @@ PassFound PacketPass(StreamFile& file, int stream, VideoIndex& index,
     index.DropDamagedTail();
     index.Finish();
   } else {
-    ContainerFacts facts;
-    facts.sampleTable = std::strstr(file.Format()->iformat->name, "mp4") != nullptr;
-    facts.showsEachPacket = par.codec_id == AV_CODEC_ID_H264 || par.codec_id == AV_CODEC_ID_HEVC;
     facts.unitsWhole = found.unitsWhole;
     facts.headersRead = found.headersRead;
     promise.Make(facts, index);

@@ -9,8 +9,8 @@ namespace platform {
 
 // Cut files, streams without timestamps and every other kind of file wait for the count.
 bool ContainerPromise::Placed(const ContainerFacts& facts, const VideoIndex& index) {
-  if (!facts.unitsWhole || !facts.headersRead || !facts.sampleTable || !facts.showsEachPacket || index.Packets() == 0 ||
-      !index.Packet(0).key)
+  if (!facts.unitsWhole || !facts.headersRead || !facts.sampleTable || !facts.showsEachPacket ||
+      index.Packets() == 0 || !index.Packet(0).key)
     return false;
   for (int serial = 0; serial < index.Packets(); ++serial) {
     const PacketEntry& p = index.Packet(serial);
