@@ -1,15 +1,14 @@
 #include "platform/video/decoder_open.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <thread>
 #include <utility>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
 }
+
+#include "platform/video/picture_buffers.h"
 
 namespace platform {
 
@@ -17,21 +16,6 @@ namespace {
 
 // Threads of a count that only confirms: each holds pictures of its own (48 MB at 4K).
 constexpr int kConfirmingThreads = 2;
-
-// Bytes of pictures the reading decoder's frame threads may hold between them: each thread
-// decodes a picture of its own (with its tables, about 17 MB at 4K 8-bit) beside the pictures
-// kept for steps back. 4K 8-bit then decodes on 4 threads, 10-bit on 2; 1080p on as many as the
-// library picks for the machine.
-constexpr int kReadingThreadBytes = 50 << 20;
-
-// 0 (the library's choice) where the pictures are small or of a size not known yet.
-int ReadingThreads(const AVCodecParameters& par) {
-  const int bytes =
-      av_image_get_buffer_size(static_cast<AVPixelFormat>(par.format), par.width, par.height, 1);
-  if (bytes <= 0) return 0;
-  const int fit = std::max(kReadingThreadBytes / bytes, 1);
-  return fit < static_cast<int>(std::thread::hardware_concurrency()) ? fit : 0;
-}
 
 // Errors a decoder may report one after another before a picture or its end.
 constexpr int kErrorsInARow = 1024;
@@ -48,11 +32,12 @@ AVCodecContext* OpenDecoder(const AVCodec* codec, const AVStream* st, DecoderUse
   if (use != DecoderUse::kPlain) {
     c->thread_count = threads > 0                    ? threads
                       : use == DecoderUse::kConfirming ? kConfirmingThreads
-                      : use == DecoderUse::kReading  ? ReadingThreads(*st->codecpar)
                                                      : 0;
     c->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
   }
   c->pkt_timebase = st->time_base;
+  // Its pictures are kept for steps back: no fresh buffer for each.
+  if (use == DecoderUse::kReading) UseRecycledBuffers(c);
   if (use == DecoderUse::kCounting || use == DecoderUse::kConfirming) {
     c->skip_idct = AVDISCARD_ALL;
     c->skip_loop_filter = AVDISCARD_ALL;

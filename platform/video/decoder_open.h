@@ -21,8 +21,9 @@ struct AVStream;
 
 namespace platform {
 
-// What a decoder is opened for. kReading and kCounting decode on every thread, kCounting leaving
-// out the pixel work that does not decide which pictures are shown; kConfirming counts on a few
+// What a decoder is opened for. kReading and kCounting decode on every thread (as many as the
+// library picks for the machine), kCounting leaving out the pixel work that does not decide
+// which pictures are shown, kReading writing into recycled buffers (see picture_buffers.h); kConfirming counts on a few
 // threads, beside reading that does not wait for it; kPlain is the library's default, one
 // thread, so the pictures it patches come out the same on every run.
 enum class DecoderUse { kReading, kCounting, kConfirming, kPlain };

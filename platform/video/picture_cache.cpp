@@ -19,18 +19,27 @@ std::size_t PictureBytes(const AVFrame& picture) {
 
 void PictureCache::Free::operator()(AVFrame* f) const { av_frame_free(&f); }
 
-PictureCache::PictureCache(std::size_t budget) : budget_(budget) {}
+PictureCache::PictureCache(std::size_t budget, PictureBudget& shared)
+    : budget_(budget), shared_(shared) {
+  shared_.Join();
+}
 
-PictureCache::~PictureCache() = default;
+PictureCache::~PictureCache() {
+  Clear();
+  shared_.Leave();
+}
 
 void PictureCache::SetBudget(std::size_t bytes) {
   budget_ = bytes;
   Trim(kept_.empty() ? 0 : kept_.back().frame);
 }
 
-int PictureCache::Room(const AVFrame& picture) const {
-  const std::size_t bytes = std::max<std::size_t>(PictureBytes(picture), 1);
-  return static_cast<int>(std::min<std::size_t>(budget_ / bytes, kMostPictures));
+int PictureCache::Room(const AVFrame& picture) const { return Room(PictureBytes(picture)); }
+
+int PictureCache::Room(std::size_t pictureBytes) const {
+  const std::size_t bytes = std::max<std::size_t>(pictureBytes, 1);
+  const std::size_t budget = std::min(budget_, shared_.Share());
+  return static_cast<int>(std::min<std::size_t>(budget / bytes, kMostPictures));
 }
 
 const AVFrame* PictureCache::Find(int frame) const {
@@ -43,7 +52,7 @@ bool PictureCache::Keep(int frame, const AVFrame& picture, int near) {
   if (Find(frame)) return true;
   const std::size_t bytes = PictureBytes(picture);
   // A picture that does not use reference-counted buffers would be copied: not worth keeping.
-  if (!picture.buf[0] || bytes > budget_) return false;
+  if (!picture.buf[0] || bytes > std::min(budget_, shared_.Share())) return false;
   Picture ref(av_frame_clone(&picture));
   if (!ref) return false;
   kept_.push_back({frame, bytes, std::move(ref)});
@@ -53,7 +62,8 @@ bool PictureCache::Keep(int frame, const AVFrame& picture, int near) {
 }
 
 void PictureCache::Trim(int near) {
-  while ((bytes_ > budget_ || Size() > kMostPictures) && !kept_.empty()) {
+  granted_ = shared_.Grant(granted_, std::min(bytes_, budget_));
+  while ((bytes_ > granted_ || Size() > kMostPictures) && !kept_.empty()) {
     // Pictures ahead first, the farthest first; then those farthest behind.
     const auto order = [near](const Entry& e) {
       return std::make_pair(e.frame > near, std::abs(e.frame - near));
@@ -64,11 +74,15 @@ void PictureCache::Trim(int near) {
     bytes_ -= farthest->bytes;
     kept_.erase(farthest);
   }
+  shared_.Give(granted_ - bytes_);
+  granted_ = bytes_;
 }
 
 void PictureCache::Clear() {
   kept_.clear();
   bytes_ = 0;
+  shared_.Give(granted_);
+  granted_ = 0;
 }
 
 }  // namespace platform

@@ -1,7 +1,9 @@
 #pragma once
 
 // Decoded pictures the reader keeps, as the decoder gave them (its own planes, e.g. 4:2:0 YUV,
-// half the bytes of the converted rows), by frame number and within a stated budget of bytes. A
+// half the bytes of the converted rows), by frame number and within a budget of bytes: the
+// cache's own, and what the program's one budget for all videos grants it (see
+// picture_budget.h). A
 // step back to a kept frame is then a conversion, no decoding: the reader keeps the pictures
 // just behind the frame it reads, those it read in order and those it decoded on its way to a
 // frame. Over budget, the pictures ahead of the frame read go first (a reader that stepped back
@@ -13,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/video/picture_budget.h"
+
 struct AVFrame;
 
 namespace platform {
@@ -22,21 +26,26 @@ std::size_t PictureBytes(const AVFrame& picture);
 
 class PictureCache {
  public:
-  // 384 MiB: thirty 4K pictures of 8-bit 4:2:0, a run of thirty steps back; about 120 of 1080p.
-  static constexpr std::size_t kDefaultBudget = std::size_t{384} << 20;
+  // No budget of its own: the program's one budget alone decides.
+  static constexpr std::size_t kNoOwnBudget = static_cast<std::size_t>(-1);
   // Whatever their size: small pictures need no longer runs back to pay off.
   static constexpr int kMostPictures = 120;
 
-  explicit PictureCache(std::size_t budget = kDefaultBudget);
+  // Draws on `shared` (the program's one budget unless a test gives another).
+  explicit PictureCache(std::size_t budget = kNoOwnBudget,
+                        PictureBudget& shared = PictureBudget::Shared());
   ~PictureCache();
   PictureCache(const PictureCache&) = delete;
   PictureCache& operator=(const PictureCache&) = delete;
 
+  // The cache's own budget.
   std::size_t Budget() const { return budget_; }
   // Drops pictures until the kept ones fit the new budget.
   void SetBudget(std::size_t bytes);
-  // How many pictures like `picture` the budget holds (at most kMostPictures).
+  // How many pictures like `picture`, or of `pictureBytes` each, the cache's own budget and its
+  // share of the program's hold (at most kMostPictures).
   int Room(const AVFrame& picture) const;
+  int Room(std::size_t pictureBytes) const;
 
   // The picture kept for `frame`, null when none.
   const AVFrame* Find(int frame) const;
@@ -61,7 +70,9 @@ class PictureCache {
   void Trim(int near);
 
   std::size_t budget_;
+  PictureBudget& shared_;
   std::size_t bytes_ = 0;
+  std::size_t granted_ = 0;  // what the program's budget grants the pictures kept
   std::vector<Entry> kept_;
 };
 

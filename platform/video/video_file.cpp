@@ -145,7 +145,7 @@ struct VideoFile::Parts {
   // Keeps the run's present picture, frame `shown`, when it lies in the window behind frame
   // `wanted` that the budget holds and is the picture a decode from the start shows.
   void KeepPicture(int shown, int wanted) {
-    if (shown < run.KeyFrame() || run.PicturePatched() || shown > wanted ||
+    if (keepNone || shown < run.KeyFrame() || run.PicturePatched() || shown > wanted ||
         wanted - shown >= kept.Room(*run.Picture()) || index.IsPatched(shown))
       return;
     kept.Keep(shown, *run.Picture(), wanted);
@@ -156,9 +156,9 @@ struct VideoFile::Parts {
   int WindowStart(int wanted) const {
     const std::size_t pictureBytes = run.LastPictureBytes();
     if (pictureBytes == 0) return -1;
-    const std::size_t room =
-        std::min<std::size_t>(kept.Budget() / pictureBytes, PictureCache::kMostPictures);
-    return wanted - static_cast<int>(std::min<std::size_t>(room, wanted)) + 1;
+    // The frame wanted itself is never left out.
+    const int room = keepNone ? 1 : std::max(kept.Room(pictureBytes), 1);
+    return wanted - std::min(room, wanted) + 1;
   }
 
   // The converted picture, upright and at the first picture's size.
@@ -170,8 +170,9 @@ struct VideoFile::Parts {
   VideoIndex index;
   int tailStart = 0;  // the last packet the container calls a key frame: the last group's start
   ContainerPromise promise;
-  // Pictures decoded lately, for steps back.
+  // Pictures decoded lately, for steps back; none where every picture decodes on its own.
   PictureCache kept;
+  bool keepNone = false;
   PictureConverter converter;
   PictureShaper shaper;
   VideoPicture unshaped;  // a picture before the shaper turns or scales it
@@ -267,6 +268,7 @@ VideoError VideoFile::Open(const std::string& path, Indexing indexing) {
   s->tailStart = pass.tailStart;
   s->count.SetSource({path, stream, codec, pass.tailStart, decoderThreads_});
   const bool fromPackets = s->index.Finished();
+  s->keepNone = fromPackets;
   if (fromPackets) {
     s->count.NothingToCount();  // pictures decoded on their own are never patched
   } else {

@@ -38,8 +38,9 @@
 // own while the caller's thread converts (see decode_ahead.h): decoding overlaps the conversion.
 // A seek, or closing, stops it.
 //
-// The pictures just behind the frame read are kept as the decoder gave them, within a budget of
-// bytes (see picture_cache.h): those read in order, and those decoded on the way to a frame
+// The pictures just behind the frame read are kept as the decoder gave them, within the video's
+// share of the program's one budget of bytes (see picture_cache.h and picture_budget.h), none
+// for a video whose every picture decodes on its own: those read in order, and those decoded on the way to a frame
 // reached by a seek. A step back to one of them converts it and decodes nothing; a step back
 // beyond them decodes from the key frame once and keeps the pictures behind anew. On the way,
 // pictures before those kept are decoded only as far as other pictures refer to them.
@@ -180,7 +181,8 @@ class VideoFile {
   // The number of bytes the index takes.
   std::size_t IndexBytes() const;
 
-  // The bytes of decoded pictures kept for steps back (see PictureCache::kDefaultBudget).
+  // The bytes of decoded pictures this video may keep for steps back, besides its share of the
+  // program's one budget (see picture_budget.h); by default the share alone decides.
   void SetPictureBudget(std::size_t bytes);
   // Pictures kept for steps back.
   int PicturesKept() const;
@@ -222,7 +224,7 @@ class VideoFile {
   bool indexTaken_ = false;
   int countHold_ = -1;
   int decoderThreads_ = 0;
-  std::size_t pictureBudget_ = PictureCache::kDefaultBudget;
+  std::size_t pictureBudget_ = PictureCache::kNoOwnBudget;
   VideoStats stats_;
 };
 
