@@ -42,34 +42,62 @@ std::size_t PictureBudget::Used() const {
   return used_;
 }
 
-void PictureBudget::Join() {
+void PictureBudget::Join(BudgetHolder* holder) {
   std::lock_guard<std::mutex> lock(mutex_);
-  ++holders_;
+  holdings_.push_back({holder, 0});
 }
 
-void PictureBudget::Leave() {
+void PictureBudget::Leave(BudgetHolder* holder) {
   std::lock_guard<std::mutex> lock(mutex_);
-  --holders_;
+  const auto it = std::find_if(holdings_.begin(), holdings_.end(),
+                               [holder](const Holding& h) { return h.holder == holder; });
+  if (it == holdings_.end()) return;
+  used_ -= it->bytes;
+  holdings_.erase(it);
 }
 
 std::size_t PictureBudget::Share() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return total_ / static_cast<std::size_t>(std::max(holders_, 1));
+  return ShareLocked();
 }
 
-std::size_t PictureBudget::Grant(std::size_t held, std::size_t wanted) {
+std::size_t PictureBudget::ShareLocked() const {
+  return total_ / std::max<std::size_t>(holdings_.size(), 1);
+}
+
+PictureBudget::Holding* PictureBudget::Find(BudgetHolder* holder) {
+  for (Holding& h : holdings_)
+    if (h.holder == holder) return &h;
+  return nullptr;
+}
+
+std::size_t PictureBudget::Grant(BudgetHolder* holder, std::size_t wanted) {
   std::lock_guard<std::mutex> lock(mutex_);
-  const std::size_t othersHold = used_ - held;
-  const std::size_t free = total_ > othersHold ? total_ - othersHold : 0;
-  const std::size_t share = total_ / static_cast<std::size_t>(std::max(holders_, 1));
-  const std::size_t granted = std::min({wanted, share, free});
-  used_ = othersHold + granted;
+  Holding* own = Find(holder);
+  if (!own) return 0;
+  const std::size_t share = ShareLocked();
+  const std::size_t want = std::min(wanted, share);
+  const auto free = [&] { return total_ - std::min(total_, used_ - own->bytes); };
+  // Those above their share give back, the first to join first.
+  for (Holding& h : holdings_) {
+    if (free() >= want) break;
+    if (&h == own || h.bytes <= share) continue;
+    const std::size_t now = std::min(h.holder->ShrinkTo(share), h.bytes);
+    used_ -= h.bytes - now;
+    h.bytes = now;
+  }
+  const std::size_t granted = std::min(want, free());
+  used_ = used_ - own->bytes + granted;
+  own->bytes = granted;
   return granted;
 }
 
-void PictureBudget::Give(std::size_t bytes) {
+void PictureBudget::Hold(BudgetHolder* holder, std::size_t bytes) {
   std::lock_guard<std::mutex> lock(mutex_);
-  used_ -= std::min(bytes, used_);
+  Holding* own = Find(holder);
+  if (!own || bytes >= own->bytes) return;
+  used_ -= own->bytes - bytes;
+  own->bytes = bytes;
 }
 
 }  // namespace platform

@@ -1,16 +1,29 @@
 #pragma once
 
 // The one budget of bytes that the pictures kept for steps back draw on, every open video
-// together: an eighth of the machine's memory. Each video's pictures take from what is free, up
-// to a fair share (the budget divided by the videos open); a video that holds more than its share
-// (one opened before the others) gives back down to it the next time it keeps a picture. Nothing
-// is taken that is not free, so the pictures kept never hold more than the budget, and a video no
-// longer read keeps what it holds until it is read again or closed.
+// together: an eighth of the machine's memory. Each video's pictures (a holder) take from what is
+// free, up to a fair share: the budget divided by the holders. A holder that finds too little
+// free has those above their share (opened before the others) give back down to it at once,
+// their pictures farthest from use first; one busy at that moment gives back the next time it
+// keeps a picture. Nothing is taken that is not free, so the pictures kept never hold more than
+// the budget.
 
 #include <cstddef>
 #include <mutex>
+#include <vector>
 
 namespace platform {
+
+// What draws on the budget.
+class BudgetHolder {
+ public:
+  // Gives back what it holds beyond `bytes`, unless it is busy at the moment (it must not wait
+  // for itself); returns what it holds then, the largest number when busy.
+  virtual std::size_t ShrinkTo(std::size_t bytes) = 0;
+
+ protected:
+  ~BudgetHolder() = default;
+};
 
 class PictureBudget {
  public:
@@ -26,25 +39,32 @@ class PictureBudget {
   std::size_t Total() const;
   // For tests: another total; what is held beyond it is given back as the holders keep pictures.
   void SetTotal(std::size_t bytes);
-  // The bytes held now.
+  // The bytes held now, every holder together.
   std::size_t Used() const;
 
-  // A holder joins before it takes anything and leaves after it gave back all it held.
-  void Join();
-  void Leave();
+  // A holder joins before it takes anything; leaving gives back all it holds.
+  void Join(BudgetHolder* holder);
+  void Leave(BudgetHolder* holder);
   // The fair share of one holder.
   std::size_t Share() const;
-  // A holder that holds `held` asks to hold `wanted`: it may hold what the result says, at most
-  // its share and what is free besides what it holds. The result is held from now on.
-  std::size_t Grant(std::size_t held, std::size_t wanted);
-  // Gives `bytes` of those held back.
-  void Give(std::size_t bytes);
+  // `holder` asks to hold `wanted` bytes; it may hold what the result says (at most its share),
+  // which it holds from now on.
+  std::size_t Grant(BudgetHolder* holder, std::size_t wanted);
+  // `holder` holds `bytes` now, no more than it was granted: the rest is given back.
+  void Hold(BudgetHolder* holder, std::size_t bytes);
 
  private:
+  struct Holding {
+    BudgetHolder* holder;
+    std::size_t bytes;
+  };
+  Holding* Find(BudgetHolder* holder);
+  std::size_t ShareLocked() const;
+
   mutable std::mutex mutex_;
   std::size_t total_;
   std::size_t used_ = 0;
-  int holders_ = 0;
+  std::vector<Holding> holdings_;  // in the order they joined
 };
 
 }  // namespace platform

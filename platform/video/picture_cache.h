@@ -3,15 +3,18 @@
 // Decoded pictures the reader keeps, as the decoder gave them (its own planes, e.g. 4:2:0 YUV,
 // half the bytes of the converted rows), by frame number and within a budget of bytes: the
 // cache's own, and what the program's one budget for all videos grants it (see
-// picture_budget.h). A
-// step back to a kept frame is then a conversion, no decoding: the reader keeps the pictures
-// just behind the frame it reads, those it read in order and those it decoded on its way to a
-// frame. Over budget, the pictures ahead of the frame read go first (a reader that stepped back
-// to a frame by decoding up to it reaches them again by decoding on), the farthest first; then
-// the pictures farthest behind it.
+// picture_budget.h). A step back to a kept frame is then a conversion, no decoding: the reader
+// keeps the pictures just behind the frame it reads, those it read in order and those it decoded
+// on its way to a frame. Over budget, the pictures ahead of the frame read go first (a reader
+// that stepped back to a frame by decoding up to it reaches them again by decoding on), the
+// farthest first; then the pictures farthest behind it.
+//
+// Another video short of room may have the cache give back beyond its share from another thread;
+// the picture Find gave last is never given back so (its reader may be converting it).
 
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -24,7 +27,7 @@ namespace platform {
 // The bytes a decoded picture holds (its buffers, padding included).
 std::size_t PictureBytes(const AVFrame& picture);
 
-class PictureCache {
+class PictureCache : private BudgetHolder {
  public:
   // No budget of its own: the program's one budget alone decides.
   static constexpr std::size_t kNoOwnBudget = static_cast<std::size_t>(-1);
@@ -54,8 +57,8 @@ class PictureCache {
   bool Keep(int frame, const AVFrame& picture, int near);
   void Clear();
 
-  int Size() const { return static_cast<int>(kept_.size()); }
-  std::size_t Bytes() const { return bytes_; }
+  int Size() const;
+  std::size_t Bytes() const;
 
  private:
   struct Free {
@@ -67,13 +70,20 @@ class PictureCache {
     std::size_t bytes;
     Picture picture;
   };
+  std::size_t ShrinkTo(std::size_t bytes) override;
+  const Entry* FindLocked(int frame) const;
+  // Drops pictures, ahead of `near` first, until at most `bytes` are kept; never the one Find
+  // gave last when `spareShown`.
+  void DropTo(std::size_t bytes, int near, bool spareShown);
   void Trim(int near);
 
   std::size_t budget_;
   PictureBudget& shared_;
+  mutable std::mutex mutex_;
   std::size_t bytes_ = 0;
-  std::size_t granted_ = 0;  // what the program's budget grants the pictures kept
   std::vector<Entry> kept_;
+  int near_ = 0;  // the frame read last
+  mutable const AVFrame* shown_ = nullptr;  // the picture Find gave last
 };
 
 }  // namespace platform
