@@ -11,6 +11,7 @@ extern "C" {
 
 #include "platform/video/picture_cache.h"
 
+using platform::PictureBudget;
 using platform::PictureBytes;
 using platform::PictureCache;
 
@@ -73,6 +74,28 @@ TEST(PictureCacheTest, KeepsWithinTheBudgetDroppingPicturesAheadThenTheFarthestB
   EXPECT_EQ(cache.Size(), 0);
   EXPECT_FALSE(cache.Keep(1, *Frame(1).f, 1)) << "a picture larger than the budget";
   EXPECT_EQ(cache.Bytes(), 0u);
+}
+
+// Two videos on one budget: the second, short of room, has the first give back beyond its share
+// at once, the farthest from its frame first, but never the picture its reader was given last.
+TEST(PictureCacheTest, ACacheShortOfRoomHasOneAboveItsShareGiveBackSparingThePictureShown) {
+  const std::size_t bytes = PictureBytes(*Frame(0).f);
+  PictureBudget budget(6 * bytes);
+  PictureCache first(PictureCache::kNoOwnBudget, budget);
+  for (int n = 0; n < 8; ++n) ASSERT_TRUE(first.Keep(n, *Frame(n).f, n));
+  EXPECT_EQ(first.Size(), 6) << "alone, the whole budget";
+  ASSERT_EQ(ValueOf(first, 2), 2);  // shown last
+
+  PictureCache second(PictureCache::kNoOwnBudget, budget);
+  for (int n = 20; n < 23; ++n) ASSERT_TRUE(second.Keep(n, *Frame(n).f, n));
+  EXPECT_EQ(second.Size(), 3);
+  EXPECT_EQ(budget.Used(), 6 * bytes);
+  EXPECT_EQ(first.Bytes() + second.Bytes(), 6 * bytes);
+  for (int n = 2; n < 8; ++n) EXPECT_EQ(ValueOf(first, n), n >= 3 && n <= 5 ? -1 : n) << n;
+  // No more than its share: its own farthest goes.
+  ASSERT_TRUE(second.Keep(23, *Frame(23).f, 23));
+  EXPECT_EQ(second.Size(), 3);
+  EXPECT_EQ(ValueOf(second, 20), -1);
 }
 
 }  // namespace

@@ -62,10 +62,16 @@ TEST(VideoMemoryTest, VideosOpenTogetherKeepWithinTheOneBudget) {
   constexpr std::size_t kTotal = std::size_t{4} << 20;
   const SmallBudget small(kTotal);
   std::array<VideoFile, 3> videos;
-  for (VideoFile& v : videos) ASSERT_EQ(v.Open(clip.path), VideoError::kNone);
-  // Each in turn jumps and steps back, as a user going from one window to the next.
+  // The first takes the budget whole; those opened later have it give back.
+  ASSERT_EQ(videos[0].Open(clip.path), VideoError::kNone);
+  ExpectExact(videos[0], clip, 199);
+  EXPECT_GT(videos[0].PicturesKept(), 20);
+  for (std::size_t i = 1; i < videos.size(); ++i)
+    ASSERT_EQ(videos[i].Open(clip.path), VideoError::kNone);
+  // Each in turn jumps and steps back, as a user going from one window to the next, the last
+  // opened first.
   for (int round = 0; round < 2; ++round) {
-    for (std::size_t i = 0; i < videos.size(); ++i) {
+    for (std::size_t i = videos.size(); i-- > 0;) {
       const int jump = 180 - 40 * static_cast<int>(i) - 15 * round;
       ExpectExact(videos[i], clip, jump);
       for (int n = jump - 1; n > jump - 10; --n) ExpectExact(videos[i], clip, n);
@@ -76,7 +82,7 @@ TEST(VideoMemoryTest, VideosOpenTogetherKeepWithinTheOneBudget) {
   videos[0].Close();
   videos[1].Close();
   // Alone again, the one left takes the budget whole.
-  ExpectExact(videos[2], clip, 199);
+  ExpectExact(videos[2], clip, 150);
   EXPECT_GT(videos[2].PicturesKept(), 20);
   EXPECT_LE(PictureBudget::Shared().Used(), kTotal);
   videos[2].Close();
