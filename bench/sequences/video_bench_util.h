@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -32,7 +33,8 @@ namespace videobench {
 
 // A sample of every 61st byte of each row, top row first: enough to tell the test picture's frames
 // apart, cheap enough to leave inside the timing.
-inline std::uint64_t HashRows(const std::uint8_t* top, std::ptrdiff_t stride, int rowBytes, int height) {
+inline std::uint64_t HashRows(const std::uint8_t* top, std::ptrdiff_t stride, int rowBytes,
+                              int height) {
   std::uint64_t h = 1469598103934665603ull;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < rowBytes; x += 61) h = (h ^ top[y * stride + x]) * 1099511628211ull;
@@ -147,6 +149,34 @@ inline double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+// Sends the stream's packets from where the file stands to the decoder until `stop` (when given)
+// refuses one, handing every picture to `take`; then drains the decoder.
+inline void DecodeOn(BareInput& in, const std::function<void(AVFrame*)>& take,
+                     const std::function<bool(const AVPacket&)>& stop = nullptr) {
+  AVPacket* pkt = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  const auto drain = [&] {
+    while (avcodec_receive_frame(in.dec, frame) == 0) {
+      take(frame);
+      av_frame_unref(frame);
+    }
+  };
+  while (av_read_frame(in.fmt, pkt) >= 0) {
+    const bool ours = pkt->stream_index == in.stream;
+    if (ours && stop && stop(*pkt)) {
+      av_packet_unref(pkt);
+      break;
+    }
+    if (ours) avcodec_send_packet(in.dec, pkt);
+    av_packet_unref(pkt);
+    drain();
+  }
+  avcodec_send_packet(in.dec, nullptr);
+  drain();
+  av_frame_free(&frame);
+  av_packet_free(&pkt);
+}
+
 // FFmpeg's way to the end of the last group: its seconds and the pictures it decoded.
 struct BareLastGroup {
   double seconds = 0;
@@ -167,30 +197,14 @@ inline BareLastGroup BareLastGroupOf(const std::string& path) {
     if (pkt->stream_index == in.stream && (pkt->flags & AV_PKT_FLAG_KEY)) lastKey = pkt->pts;
     av_packet_unref(pkt);
   }
-  const auto t0 = std::chrono::steady_clock::now();
-  if (lastKey < 0 || av_seek_frame(in.fmt, in.stream, lastKey, AVSEEK_FLAG_BACKWARD) < 0) {
-    av_packet_free(&pkt);
-    return {};
-  }
-  in.dec->skip_frame = AVDISCARD_NONREF;
-  AVFrame* frame = av_frame_alloc();
-  int pictures = 0;
-  const auto drain = [&] {
-    while (avcodec_receive_frame(in.dec, frame) == 0) {
-      ++pictures;
-      av_frame_unref(frame);
-    }
-  };
-  while (av_read_frame(in.fmt, pkt) >= 0) {
-    if (pkt->stream_index == in.stream) avcodec_send_packet(in.dec, pkt);
-    av_packet_unref(pkt);
-    drain();
-  }
-  avcodec_send_packet(in.dec, nullptr);
-  drain();
-  const double seconds = Seconds(t0);
-  av_frame_free(&frame);
   av_packet_free(&pkt);
+  const auto t0 = std::chrono::steady_clock::now();
+  if (lastKey < 0 || av_seek_frame(in.fmt, in.stream, lastKey, AVSEEK_FLAG_BACKWARD) < 0)
+    return {};
+  in.dec->skip_frame = AVDISCARD_NONREF;
+  int pictures = 0;
+  DecodeOn(in, [&](AVFrame*) { ++pictures; });
+  const double seconds = Seconds(t0);
   return {seconds, pictures};
 }
 

@@ -27,6 +27,7 @@
 #include <malloc.h>
 
 #include "platform/video/picture_budget.h"
+#include "platform/video/picture_convert.h"
 #include "sequences/avisequence.h"
 #include "video_bench_util.h"
 
@@ -52,7 +53,8 @@ const CameraSpec kCameras[] = {
     {"hevc10_3840x2160_camera", "3840x2160", 60, kMaxFrames,
      "-c:v libx265 -preset ultrafast -pix_fmt yuv420p10le -b:v 200M "
      "-x265-params log-level=none:keyint=250:min-keyint=250:scenecut=0:bframes=3"},
-    {"h264_1920x1080_camera", "1920x1080", 240, kMaxFrames, "-b:v 100M -maxrate 110M -bufsize 110M"},
+    {"h264_1920x1080_camera", "1920x1080", 240, kMaxFrames,
+     "-b:v 100M -maxrate 110M -bufsize 110M"},
     {"h264_1920x1080_short", "1920x1080", 240, 150, "-b:v 100M -maxrate 110M -bufsize 110M"},
 };
 constexpr int k4kH264 = 0;
@@ -78,7 +80,24 @@ std::string CameraPath(int i) {
   return path.string();
 }
 
-// The bare loop's hashes of every frame, made in a process of its own.
+// FFmpeg's pictures converted as the reader converts them (with the chroma siting the file
+// declares, which the bare loop's conversion leaves at the scaler's default): the pictures the
+// reader must show, hashed as HashDib hashes its bitmap.
+std::vector<std::uint64_t> ConvertedHashes(const std::string& path) {
+  std::vector<std::uint64_t> hashes;
+  BareInput in(path);
+  if (!in.dec) return hashes;
+  platform::PictureConverter converter;
+  platform::VideoPicture picture;
+  DecodeOn(in, [&](AVFrame* frame) {
+    if (converter.Convert(*frame, picture))
+      hashes.push_back(
+          HashRows(picture.pixels.data(), picture.stride, picture.width * 3, picture.height));
+  });
+  return hashes;
+}
+
+// The hashes of every frame, and the bare loop's time, each made in a process of its own.
 struct Reference {
   int frames = 0;
   std::uint64_t hashes[kMaxFrames];
@@ -87,23 +106,44 @@ struct Reference {
 
 bool MakeReference(const std::string& path, Reference& reference) {
   return InChild(reference, [&](Reference& r) {
-    const auto t0 = std::chrono::steady_clock::now();
-    const std::vector<std::uint64_t> hashes = BareDecode(path);
-    r.seconds = Seconds(t0);
+    const std::vector<std::uint64_t> hashes = ConvertedHashes(path);
     r.frames = static_cast<int>(std::min<std::size_t>(hashes.size(), kMaxFrames));
     std::copy_n(hashes.begin(), r.frames, r.hashes);
   });
+}
+
+// The clip `clip` made, and its reference: false (the benchmark skipped) when either fails.
+bool PrepareClip(benchmark::State& state, int clip, std::string& path, Reference& reference) {
+  path = CameraPath(clip);
+  if (path.empty()) {
+    state.SkipWithError("ffmpeg could not make the clip");
+    return false;
+  }
+  if (!MakeReference(path, reference) || reference.frames != kCameras[clip].frames) {
+    state.SkipWithError("FFmpeg's decode lost frames");
+    return false;
+  }
+  return true;
+}
+
+bool TimeBareLoop(const std::string& path, int frames, double& seconds) {
+  Reference timed;
+  const bool ran = InChild(timed, [&](Reference& r) {
+    const auto t0 = std::chrono::steady_clock::now();
+    r.frames = static_cast<int>(BareDecode(path).size());
+    r.seconds = Seconds(t0);
+  });
+  seconds = timed.seconds;
+  return ran && timed.frames == frames;
 }
 
 // Reading every frame in order, the reader and the bare loop taking turns (the reader's threads
 // stay made between its passes, the bare loop makes its own each pass); the best pass of each.
 void BM_CameraInOrder(benchmark::State& state) {
   const int clip = static_cast<int>(state.range(0));
-  const std::string path = CameraPath(clip);
-  if (path.empty()) return state.SkipWithError("ffmpeg could not make the clip");
+  std::string path;
   Reference reference;
-  if (!MakeReference(path, reference) || reference.frames != kCameras[clip].frames)
-    return state.SkipWithError("the bare loop lost frames");
+  if (!PrepareClip(state, clip, path, reference)) return;
   AviFrameSequence seq(path, nullptr);
   if (!seq.Open() || seq.Frames() != reference.frames) return state.SkipWithError("open failed");
   const int frames = reference.frames;
@@ -145,11 +185,9 @@ struct ShortRead {
 
 // The short clip read from its first frame right after opening, as play or tracking reads it.
 void BM_ShortClipFromStart(benchmark::State& state) {
-  const std::string path = CameraPath(kShort);
-  if (path.empty()) return state.SkipWithError("ffmpeg could not make the clip");
+  std::string path;
   Reference reference;
-  if (!MakeReference(path, reference) || reference.frames != kCameras[kShort].frames)
-    return state.SkipWithError("the bare loop lost frames");
+  if (!PrepareClip(state, kShort, path, reference)) return;
   double open = 1e9, read = 1e9, bare = 1e9;
   for (auto _ : state) {
     ShortRead run;
@@ -161,7 +199,8 @@ void BM_ShortClipFromStart(benchmark::State& state) {
       const auto t1 = std::chrono::steady_clock::now();
       r.frames = seq.Frames();
       r.hashes[0] = HashDib(seq.FrameBitmap());
-      for (int n = 2; n <= r.frames && n <= kMaxFrames; ++n) r.hashes[n - 1] = HashDib(*seq.ReadFrame(n));
+      for (int n = 2; n <= r.frames && n <= kMaxFrames; ++n)
+        r.hashes[n - 1] = HashDib(*seq.ReadFrame(n));
       r.read = Seconds(t1);
     });
     if (!ran || run.frames != reference.frames) return state.SkipWithError("open failed");
@@ -169,9 +208,10 @@ void BM_ShortClipFromStart(benchmark::State& state) {
       return state.SkipWithError("a frame differs from the bare loop's");
     open = std::min(open, run.open);
     read = std::min(read, run.read);
-    Reference again;
-    if (!MakeReference(path, again)) return state.SkipWithError("the bare loop failed");
-    bare = std::min(bare, again.seconds);
+    double seconds = 0;
+    if (!TimeBareLoop(path, reference.frames, seconds))
+      return state.SkipWithError("the bare loop lost frames");
+    bare = std::min(bare, seconds);
   }
   state.counters["ffmpeg_s"] = bare;
   state.counters["reader_open_s"] = open;
@@ -193,35 +233,19 @@ struct GroupWay {
 GroupWay BareFirstGroup(const std::string& path) {
   BareInput in(path);
   if (!in.dec) return {};
-  AVPacket* pkt = av_packet_alloc();
-  AVFrame* frame = av_frame_alloc();
   const auto t0 = std::chrono::steady_clock::now();
   in.dec->skip_frame = AVDISCARD_NONREF;
   GroupWay way;
-  const auto drain = [&] {
-    while (avcodec_receive_frame(in.dec, frame) == 0) {
-      ++way.pictures;
-      av_frame_unref(frame);
-    }
-  };
   bool keySeen = false;
-  while (av_read_frame(in.fmt, pkt) >= 0) {
-    const bool ours = pkt->stream_index == in.stream;
-    const bool key = ours && (pkt->flags & AV_PKT_FLAG_KEY);
-    if (key && keySeen) {
-      av_packet_unref(pkt);
-      break;
-    }
-    keySeen = keySeen || key;
-    if (ours) avcodec_send_packet(in.dec, pkt);
-    av_packet_unref(pkt);
-    drain();
-  }
-  avcodec_send_packet(in.dec, nullptr);
-  drain();
+  DecodeOn(
+      in, [&](AVFrame*) { ++way.pictures; },
+      [&](const AVPacket& p) {
+        const bool key = p.flags & AV_PKT_FLAG_KEY;
+        const bool next = key && keySeen;
+        keySeen = keySeen || key;
+        return next;
+      });
   way.seconds = Seconds(t0);
-  av_frame_free(&frame);
-  av_packet_free(&pkt);
   return way;
 }
 
@@ -232,11 +256,9 @@ struct Jump {
 
 void BM_JumpAfterOpen(benchmark::State& state) {
   const int clip = static_cast<int>(state.range(0));
-  const std::string path = CameraPath(clip);
-  if (path.empty()) return state.SkipWithError("ffmpeg could not make the clip");
+  std::string path;
   Reference reference;
-  if (!MakeReference(path, reference) || reference.frames != kCameras[clip].frames)
-    return state.SkipWithError("the bare loop lost frames");
+  if (!PrepareClip(state, clip, path, reference)) return;
   double jump = 1e9, open = 1e9, bare = 1e9;
   int pictures = 0;
   for (auto _ : state) {
@@ -306,10 +328,9 @@ void MeasureMemory(const std::string& path, int videos, Memory& m) {
 }
 
 void BM_MemoryOpenVideos(benchmark::State& state) {
-  const std::string path = CameraPath(k4kH264);
-  if (path.empty()) return state.SkipWithError("ffmpeg could not make the clip");
+  std::string path;
   Reference reference;
-  if (!MakeReference(path, reference)) return state.SkipWithError("the bare loop failed");
+  if (!PrepareClip(state, k4kH264, path, reference)) return;
   const int videos = static_cast<int>(state.range(0));
   Memory m;
   for (auto _ : state) {
@@ -329,7 +350,11 @@ void BM_MemoryOpenVideos(benchmark::State& state) {
   state.SetLabel(kCameras[k4kH264].name);
 }
 
-BENCHMARK(BM_CameraInOrder)->Arg(k4kH264)->Arg(k4kHevc)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CameraInOrder)
+    ->Arg(k4kH264)
+    ->Arg(k4kHevc)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_ShortClipFromStart)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_JumpAfterOpen)
     ->Arg(k1080)
@@ -337,6 +362,10 @@ BENCHMARK(BM_JumpAfterOpen)
     ->Arg(k4kHevc)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
-BENCHMARK(BM_MemoryOpenVideos)->Arg(1)->Arg(kMostVideos)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MemoryOpenVideos)
+    ->Arg(1)
+    ->Arg(kMostVideos)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace

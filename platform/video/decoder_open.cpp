@@ -22,17 +22,16 @@ constexpr int kErrorsInARow = 1024;
 
 }  // namespace
 
-AVCodecContext* OpenDecoder(const AVCodec* codec, const AVStream* st, DecoderUse use,
-                            int threads) {
+AVCodecContext* OpenDecoder(const AVCodec* codec, const AVStream* st, DecoderUse use, int threads) {
   AVCodecContext* c = avcodec_alloc_context3(codec);
   if (!c || avcodec_parameters_to_context(c, st->codecpar) < 0) {
     avcodec_free_context(&c);
     return nullptr;
   }
   if (use != DecoderUse::kPlain) {
-    c->thread_count = threads > 0                    ? threads
+    c->thread_count = threads > 0                      ? threads
                       : use == DecoderUse::kConfirming ? kConfirmingThreads
-                                                     : 0;
+                                                       : 0;
     c->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
   }
   c->pkt_timebase = st->time_base;

@@ -33,9 +33,9 @@ std::size_t IdleBound() {
   const long pages = sysconf(_SC_PHYS_PAGES);
   const long pageBytes = sysconf(_SC_PAGE_SIZE);
   if (pages <= 0 || pageBytes <= 0) return kLeastIdleBytes;
-  return std::max(static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageBytes) /
-                      kIdleShareOfMemory,
-                  kLeastIdleBytes);
+  return std::max(
+      static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageBytes) / kIdleShareOfMemory,
+      kLeastIdleBytes);
 }
 
 class BufferList {
@@ -50,8 +50,8 @@ class BufferList {
     std::uint8_t* data = TakeIdle(size);
     if (!data) data = Make(size);
     if (!data) return nullptr;
-    AVBufferRef* ref = av_buffer_create(data, size, &BufferList::Release,
-                                        reinterpret_cast<void*>(size), 0);
+    AVBufferRef* ref =
+        av_buffer_create(data, size, &BufferList::Release, reinterpret_cast<void*>(size), 0);
     if (!ref) Return(size, data);
     return ref;
   }

@@ -22,8 +22,8 @@ namespace platform {
 void UseRecycledBuffers(AVCodecContext* decoder);
 
 struct RecycledBufferCounts {
-  long made = 0;             // buffers allocated since the program started
-  int idle = 0;              // buffers waiting for a picture
+  long made = 0;  // buffers allocated since the program started
+  int idle = 0;   // buffers waiting for a picture
   std::size_t idleBytes = 0;
 };
 // For tests and the benchmark.

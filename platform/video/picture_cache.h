@@ -82,7 +82,7 @@ class PictureCache : private BudgetHolder {
   mutable std::mutex mutex_;
   std::size_t bytes_ = 0;
   std::vector<Entry> kept_;
-  int near_ = 0;  // the frame read last
+  int near_ = 0;                            // the frame read last
   mutable const AVFrame* shown_ = nullptr;  // the picture Find gave last
 };
 

@@ -39,11 +39,12 @@
 // A seek, or closing, stops it.
 //
 // The pictures just behind the frame read are kept as the decoder gave them, within the video's
-// share of the program's one budget of bytes (see picture_cache.h and picture_budget.h), none
-// for a video whose every picture decodes on its own: those read in order, and those decoded on the way to a frame
-// reached by a seek. A step back to one of them converts it and decodes nothing; a step back
-// beyond them decodes from the key frame once and keeps the pictures behind anew. On the way,
-// pictures before those kept are decoded only as far as other pictures refer to them.
+// share of the program's one budget of bytes (see picture_cache.h and picture_budget.h): those
+// read in order, and those decoded on the way to a frame reached by a seek; none for a video
+// whose every picture decodes on its own. A step back to one of them converts it and decodes
+// nothing; a step back beyond them decodes from the key frame once and keeps the pictures behind
+// anew. On the way, pictures before those kept are decoded only as far as other pictures refer
+// to them.
 //
 // Frames come out as 24-bit blue-green-red rows, or as 8-bit indices with a 256-entry colour table
 // for palette videos and grey videos (see picture_convert.h); upright and all of the first
