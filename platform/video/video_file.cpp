@@ -49,6 +49,8 @@ namespace platform {
 namespace {
 
 constexpr std::int64_t kNoTime = AV_NOPTS_VALUE;
+// Pictures kept behind a frame reached by a jump, itself included: a run of thirty steps back.
+constexpr int kJumpKeeps = 32;
 static_assert(kNoTime == ContainerPromise::kNoTime);
 
 bool IsPrintable4(std::uint32_t tag) {
@@ -143,12 +145,18 @@ struct VideoFile::Parts {
   }
 
   // Keeps the run's present picture, frame `shown`, when it lies in the window behind frame
-  // `wanted` that the budget holds and is the picture a decode from the start shows.
+  // `wanted` and is the picture a decode from the start shows.
   void KeepPicture(int shown, int wanted) {
     if (keepNone || shown < run.KeyFrame() || run.PicturePatched() || shown > wanted ||
-        wanted - shown >= kept.Room(*run.Picture()) || index.IsPatched(shown))
+        wanted - shown >= Window(PictureBytes(*run.Picture())) || index.IsPatched(shown))
       return;
     kept.Keep(shown, *run.Picture(), wanted);
+  }
+
+  // The pictures of `pictureBytes` each kept behind a frame read, itself included: as many as
+  // the budget holds, fewer after a jump.
+  int Window(std::size_t pictureBytes) const {
+    return keepNone ? 1 : std::max(std::min(kept.Room(pictureBytes), windowMost), 1);
   }
 
   // The first frame of the window kept behind frame `wanted`; -1 before the size of a picture is
@@ -156,9 +164,7 @@ struct VideoFile::Parts {
   int WindowStart(int wanted) const {
     const std::size_t pictureBytes = run.LastPictureBytes();
     if (pictureBytes == 0) return -1;
-    // The frame wanted itself is never left out.
-    const int room = keepNone ? 1 : std::max(kept.Room(pictureBytes), 1);
-    return wanted - std::min(room, wanted) + 1;
+    return wanted - std::min(Window(pictureBytes), wanted) + 1;
   }
 
   // The converted picture, upright and at the first picture's size.
@@ -173,6 +179,8 @@ struct VideoFile::Parts {
   // Pictures decoded lately, for steps back; none where every picture decodes on its own.
   PictureCache kept;
   bool keepNone = false;
+  // The most pictures kept behind the frame read now (see Window).
+  int windowMost = PictureCache::kMostPictures;
   PictureConverter converter;
   PictureShaper shaper;
   VideoPicture unshaped;  // a picture before the shaper turns or scales it
@@ -450,6 +458,11 @@ bool VideoFile::ReadExactly(int index, VideoPicture& picture) {
   if (s.index.IsPatched(index)) return ReadPatched(index, picture);
   if (const AVFrame* kept = s.kept.Find(index)) return ShowKept(*kept, picture);
   const int key = s.index.StartKey(index);
+  // A jump keeps no more than a run of steps back: every picture kept is one more decoded and
+  // one more buffer made before the frame shows. A step back past the kept pictures, by which
+  // the user shows the way, keeps all the budget holds.
+  const bool stepping = inOrder_ || index == lastRead_ - 1;
+  s.windowMost = stepping ? PictureCache::kMostPictures : kJumpKeeps;
   // Decoding on from where the decoder stands is never more work than seeking when the frame lies
   // ahead and no key frame lies in between.
   const int skipBefore = inOrder_ ? -1 : s.WindowStart(index);
