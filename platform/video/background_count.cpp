@@ -134,6 +134,9 @@ void BackgroundCount::Count(DecoderUse use) {
       WaitWhileHeld(serial);
       avcodec_send_packet(in.counter, in.packet);
       damage.Sent(serial);
+      // Damage met in a picture that never comes out (a packet marked for discarding, one the
+      // decoder drops) is heard here, while the packets it may lie in are the last ones sent.
+      damage.Mark(index_);
       CollectPictures(in.counter, in.frame, damage);
       if (serial >= source_.tailStart) {
         avcodec_send_packet(in.plain, in.packet);

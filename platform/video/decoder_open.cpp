@@ -11,6 +11,8 @@ extern "C" {
 #include <libavutil/imgutils.h>
 }
 
+#include "platform/video/cleared_pictures.h"
+
 namespace platform {
 
 namespace {
@@ -53,6 +55,7 @@ AVCodecContext* OpenDecoder(const AVCodec* codec, const AVStream* st, DecoderUse
     c->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
   }
   c->pkt_timebase = st->time_base;
+  ClearNewPictures(*c);
   if (use == DecoderUse::kCounting || use == DecoderUse::kConfirming) {
     c->skip_idct = AVDISCARD_ALL;
     c->skip_loop_filter = AVDISCARD_ALL;

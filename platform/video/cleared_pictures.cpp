@@ -1,0 +1,28 @@
+#include "platform/video/cleared_pictures.h"
+
+#include <cstring>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+namespace platform {
+
+namespace {
+
+// Called on the decoder's own threads too: it touches only the picture it is handed.
+int ClearedBuffer(AVCodecContext* decoder, AVFrame* picture, int flags) {
+  const int ret = avcodec_default_get_buffer2(decoder, picture, flags);
+  if (ret < 0) return ret;
+  for (AVBufferRef* buffer : picture->buf)
+    if (buffer) std::memset(buffer->data, 0, buffer->size);
+  return ret;
+}
+
+}  // namespace
+
+void ClearNewPictures(AVCodecContext& decoder) {
+  if (decoder.codec_id == AV_CODEC_ID_FFV1) decoder.get_buffer2 = ClearedBuffer;
+}
+
+}  // namespace platform
