@@ -22,7 +22,9 @@ int ClearedBuffer(AVCodecContext* decoder, AVFrame* picture, int flags) {
 }  // namespace
 
 void ClearNewPictures(AVCodecContext& decoder) {
-  if (decoder.codec_id == AV_CODEC_ID_FFV1) decoder.get_buffer2 = ClearedBuffer;
+  const AVCodecDescriptor* desc = avcodec_descriptor_get(decoder.codec_id);
+  const bool alone = desc && (desc->props & AV_CODEC_PROP_INTRA_ONLY);
+  if (alone || decoder.codec_id == AV_CODEC_ID_FFV1) decoder.get_buffer2 = ClearedBuffer;
 }
 
 }  // namespace platform
