@@ -19,7 +19,8 @@ namespace {
 constexpr int kPatchedKept = 16;
 
 // A file of its own, for the count of pictures and for decoding from the start: a decoder on one
-// thread (`plain`) and, for the count, one that counts on all (`counter`).
+// thread (`plain`; for the count only where its counter decodes on frame threads) and, for the
+// count, one that counts on all (`counter`).
 class CountingInput {
  public:
   enum class Next { kPacket, kEnd, kDiffers };
@@ -42,6 +43,9 @@ class CountingInput {
       return false;
     const AVStream* st = file_.Format()->streams[stream];
     if (counting && !(counter = OpenDecoder(codec, st, counterUse, counterThreads))) return false;
+    // A counter on one thread, or on slice threads, marks each patched picture as it hands it
+    // out: the last group needs no second decode then.
+    if (counting && !(counter->active_thread_type & FF_THREAD_FRAME)) return true;
     plain = OpenDecoder(codec, st, DecoderUse::kPlain);
     return plain != nullptr;
   }
@@ -138,7 +142,7 @@ void BackgroundCount::Count(DecoderUse use) {
       // decoder drops) is heard here, while the packets it may lie in are the last ones sent.
       damage.Mark(index_);
       CollectPictures(in.counter, in.frame, damage);
-      if (serial >= source_.tailStart) {
+      if (in.plain && serial >= source_.tailStart) {
         avcodec_send_packet(in.plain, in.packet);
         CollectPatched(in.plain, in.frame);
       }
@@ -149,8 +153,10 @@ void BackgroundCount::Count(DecoderUse use) {
       avcodec_send_packet(in.counter, nullptr);
       CollectPictures(in.counter, in.frame, damage);
       damage.Mark(index_);
-      avcodec_send_packet(in.plain, nullptr);
-      CollectPatched(in.plain, in.frame);
+      if (in.plain) {
+        avcodec_send_packet(in.plain, nullptr);
+        CollectPatched(in.plain, in.frame);
+      }
     }
   }
   index_.Finish();
