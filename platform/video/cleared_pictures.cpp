@@ -24,7 +24,16 @@ int ClearedBuffer(AVCodecContext* decoder, AVFrame* picture, int flags) {
 void ClearNewPictures(AVCodecContext& decoder) {
   const AVCodecDescriptor* desc = avcodec_descriptor_get(decoder.codec_id);
   const bool alone = desc && (desc->props & AV_CODEC_PROP_INTRA_ONLY);
-  if (alone || decoder.codec_id == AV_CODEC_ID_FFV1) decoder.get_buffer2 = ClearedBuffer;
+  if (!alone && decoder.codec_id != AV_CODEC_ID_FFV1) return;
+  decoder.get_buffer2 = ClearedBuffer;
+#if FF_API_THREAD_SAFE_CALLBACKS
+  // Versions that still ask: the frame threads may call it themselves (else each picture waits
+  // for the thread that sends the packets).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  decoder.thread_safe_callbacks = 1;
+#pragma GCC diagnostic pop
+#endif
 }
 
 }  // namespace platform
