@@ -35,10 +35,12 @@ class CountingInput {
   CountingInput(const CountingInput&) = delete;
   CountingInput& operator=(const CountingInput&) = delete;
 
-  // Opens `path` as the reader opened it: the same stream number holds the same codec.
-  bool Open(const std::string& path, int stream, const AVCodec* codec, bool counting,
+  // Opens the source's file as the reader opened it: the same stream number holds the same codec.
+  bool Open(const BackgroundCount::Source& source, bool counting,
             DecoderUse counterUse = DecoderUse::kCounting, int counterThreads = 0) {
-    if (!packet || !frame || !file_.Reopen(path, stream) ||
+    const int stream = source.stream;
+    const AVCodec* codec = source.codec;
+    if (!packet || !frame || !OpenFile(source) ||
         file_.Format()->streams[stream]->codecpar->codec_id != codec->id)
       return false;
     const AVStream* st = file_.Format()->streams[stream];
@@ -70,6 +72,18 @@ class CountingInput {
   AVFrame* frame = av_frame_alloc();
 
  private:
+  // The stream's parameters are found by decoding its first pictures; those the opening found are
+  // taken instead where the container names its streams in a header (otherwise they are found only
+  // by reading on).
+  bool OpenFile(const BackgroundCount::Source& source) {
+    const AVCodecParameters* known = source.parameters.get();
+    if (!known || file_.Open(source.path) < 0 || (file_.Format()->ctx_flags & AVFMTCTX_NOHEADER) ||
+        source.stream >= static_cast<int>(file_.Format()->nb_streams) ||
+        file_.Format()->streams[source.stream]->codecpar->codec_id != known->codec_id)
+      return file_.Reopen(source.path, source.stream);
+    return avcodec_parameters_copy(file_.Format()->streams[source.stream]->codecpar, known) >= 0;
+  }
+
   StreamFile file_;
 };
 
@@ -131,7 +145,7 @@ void BackgroundCount::CollectPatched(AVCodecContext* checker, AVFrame* picture) 
 void BackgroundCount::Count(DecoderUse use) {
   const int stream = source_.stream;
   CountingInput in;
-  if (in.Open(source_.path, stream, source_.codec, true, use, source_.threads)) {
+  if (in.Open(source_, true, use, source_.threads)) {
     DamageWatch damage(*in.counter);
     int serial = 0;
     while (!stop_ && in.NextPacket(stream, index_, serial) == CountingInput::Next::kPacket) {
@@ -231,7 +245,7 @@ long BackgroundCount::DecodeFromStart(int wanted) {
   patchedPictures_.clear();
   CountingInput in;
   const int stream = source_.stream;
-  if (!source_.codec || !in.Open(source_.path, stream, source_.codec, false)) return -1;
+  if (!source_.codec || !in.Open(source_, false)) return -1;
   const int last = std::min(wanted + kPatchedKept, index_.Frames() - 1);
   int shown = -1;
   int shownSerial = -1;
