@@ -1,8 +1,10 @@
 // Videos through the program's video reader, opened as the program opens them: the frames are
 // counted beside the reading, and the last, a middle, the first and the next-to-last frame are
 // read right after opening, before the count has reached them. Once the count has ended, every
-// frame it kept is read again. The two reads are not yet required to agree: fuzzing still finds
-// damaged files whose early reads differ from the count's.
+// frame it kept is read again: where the count confirmed what the container promised, or where
+// nothing was promised (the reads waited for the count), each must read as it did before, the
+// same picture or the same failure. A frame read under another frame's number, or a picture that
+// depends on what was read before it, aborts.
 
 #include <chrono>
 #include <cstdlib>
@@ -53,12 +55,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (video.Open(fuzz::WriteInput("clip.mp4", fuzz::Bytes(data, size)),
                  platform::VideoFile::Indexing::kInBackground) != platform::VideoError::kNone)
     return 0;
+  const bool promised = video.FramesPromised();
   const int frames = video.Info().frames;
   std::vector<std::pair<int, Read>> early;
   for (int index : {frames - 1, frames / 2, 0, frames - 2})
     if (index >= 0) early.emplace_back(index, ReadAt(video, index));
   if (!WaitForTheCount(video)) return 0;
-  for (const auto& [index, before] : early)
-    if (index < video.Info().frames) ReadAt(video, index);
+  // A promise the count broke is undone by the sequence, which reads its frames again.
+  if (promised && !video.FramesPromised()) return 0;
+  for (const auto& [index, before] : early) {
+    if (index >= video.Info().frames) continue;
+    if (ReadAt(video, index) != before) std::abort();
+  }
   return 0;
 }

@@ -34,7 +34,12 @@ class Workers {
   Workers() {
     cpu_set_t set;
     const int cpus = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
-    for (int t = 1; t < cpus; ++t) threads_.emplace_back([this] { Serve(); });
+    // A thread the system cannot make (or no memory for it) leaves the loops to the threads made
+    // before it, where the threads made would otherwise end the program as the vector goes.
+    try {
+      for (int t = 1; t < cpus; ++t) threads_.emplace_back([this] { Serve(); });
+    } catch (const std::exception&) {
+    }
   }
   ~Workers() {
     {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <exception>
 #include <memory>
 #include <new>
 #include <numeric>
@@ -440,9 +441,15 @@ int CmTracking(Document& doc, int command, TrackingHost& host) {
           }
         }
       }
-    } catch (const std::bad_alloc&) {
-      ErrorMessage(track::kErrorCaption, track::kNoMemory, n, n + step,
-                   busy->GetFileName().c_str());
+    } catch (const std::exception& failure) {
+      // No memory is said as such; any other failure (a conversion refused, a thread that could
+      // not be made) by what failed.
+      if (dynamic_cast<const std::bad_alloc*>(&failure))
+        ErrorMessage(track::kErrorCaption, track::kNoMemory, n, n + step,
+                     busy->GetFileName().c_str());
+      else
+        ErrorMessage(track::kErrorCaption, track::kStepFailed, n, n + step,
+                     busy->GetFileName().c_str(), failure.what());
       stop = true;
       failedFrom = n;
       // Nothing of a frame pair not read in full is matched.

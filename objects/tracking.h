@@ -10,7 +10,9 @@
 // The objects of a frame pair are matched side by side on worker threads; their points are
 // stored, and their messages shown, on the calling thread in the objects' order. No memory to
 // convert a frame's pixels or to match them, on any thread, ends the run after one message
-// (31078): the step is left as a failed matching step leaves it.
+// (31078); any other failure there (a conversion refused, a thread that could not be made) ends it
+// after one message naming what failed (31079). The step is left as a failed matching step
+// leaves it.
 
 #include <cstdint>
 
@@ -28,6 +30,7 @@ inline constexpr int kToBegin = 25203;
 inline constexpr int kErrorCaption = 31070;
 inline constexpr int kFrameUnreadable = 31076;
 inline constexpr int kNoMemory = 31078;
+inline constexpr int kStepFailed = 31079;
 }  // namespace track
 
 // What a run needs of the windows. The default host has no abort button, no views and no

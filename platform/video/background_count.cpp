@@ -19,7 +19,8 @@ namespace {
 constexpr int kPatchedKept = 16;
 
 // A file of its own, for the count of pictures and for decoding from the start: a decoder on one
-// thread (`plain`) and, for the count, one that counts on all (`counter`).
+// thread (`plain`; for the count only where its counter decodes on frame threads) and, for the
+// count, one that counts on all (`counter`).
 class CountingInput {
  public:
   enum class Next { kPacket, kEnd, kDiffers };
@@ -34,14 +35,19 @@ class CountingInput {
   CountingInput(const CountingInput&) = delete;
   CountingInput& operator=(const CountingInput&) = delete;
 
-  // Opens `path` as the reader opened it: the same stream number holds the same codec.
-  bool Open(const std::string& path, int stream, const AVCodec* codec, bool counting,
+  // Opens the source's file as the reader opened it: the same stream number holds the same codec.
+  bool Open(const BackgroundCount::Source& source, bool counting,
             DecoderUse counterUse = DecoderUse::kCounting, int counterThreads = 0) {
-    if (!packet || !frame || !file_.Reopen(path, stream) ||
+    const int stream = source.stream;
+    const AVCodec* codec = source.codec;
+    if (!packet || !frame || !OpenFile(source) ||
         file_.Format()->streams[stream]->codecpar->codec_id != codec->id)
       return false;
     const AVStream* st = file_.Format()->streams[stream];
     if (counting && !(counter = OpenDecoder(codec, st, counterUse, counterThreads))) return false;
+    // A counter on one thread, or on slice threads, marks each patched picture as it hands it
+    // out: the last group needs no second decode then.
+    if (counting && !(counter->active_thread_type & FF_THREAD_FRAME)) return true;
     plain = OpenDecoder(codec, st, DecoderUse::kPlain);
     return plain != nullptr;
   }
@@ -66,6 +72,18 @@ class CountingInput {
   AVFrame* frame = av_frame_alloc();
 
  private:
+  // The stream's parameters are found by decoding its first pictures; those the opening found are
+  // taken instead where the container names its streams in a header (otherwise they are found only
+  // by reading on).
+  bool OpenFile(const BackgroundCount::Source& source) {
+    const AVCodecParameters* known = source.parameters.get();
+    if (!known || file_.Open(source.path) < 0 || (file_.Format()->ctx_flags & AVFMTCTX_NOHEADER) ||
+        source.stream >= static_cast<int>(file_.Format()->nb_streams) ||
+        file_.Format()->streams[source.stream]->codecpar->codec_id != known->codec_id)
+      return file_.Reopen(source.path, source.stream);
+    return avcodec_parameters_copy(file_.Format()->streams[source.stream]->codecpar, known) >= 0;
+  }
+
   StreamFile file_;
 };
 
@@ -127,15 +145,18 @@ void BackgroundCount::CollectPatched(AVCodecContext* checker, AVFrame* picture) 
 void BackgroundCount::Count(DecoderUse use) {
   const int stream = source_.stream;
   CountingInput in;
-  if (in.Open(source_.path, stream, source_.codec, true, use, source_.threads)) {
+  if (in.Open(source_, true, use, source_.threads)) {
     DamageWatch damage(*in.counter);
     int serial = 0;
     while (!stop_ && in.NextPacket(stream, index_, serial) == CountingInput::Next::kPacket) {
       WaitWhileHeld(serial);
       avcodec_send_packet(in.counter, in.packet);
       damage.Sent(serial);
+      // Damage met in a picture that never comes out (a packet marked for discarding, one the
+      // decoder drops) is heard here, while the packets it may lie in are the last ones sent.
+      damage.Mark(index_);
       CollectPictures(in.counter, in.frame, damage);
-      if (serial >= source_.tailStart) {
+      if (in.plain && serial >= source_.tailStart) {
         avcodec_send_packet(in.plain, in.packet);
         CollectPatched(in.plain, in.frame);
       }
@@ -146,8 +167,10 @@ void BackgroundCount::Count(DecoderUse use) {
       avcodec_send_packet(in.counter, nullptr);
       CollectPictures(in.counter, in.frame, damage);
       damage.Mark(index_);
-      avcodec_send_packet(in.plain, nullptr);
-      CollectPatched(in.plain, in.frame);
+      if (in.plain) {
+        avcodec_send_packet(in.plain, nullptr);
+        CollectPatched(in.plain, in.frame);
+      }
     }
   }
   index_.Finish();
@@ -222,7 +245,7 @@ long BackgroundCount::DecodeFromStart(int wanted) {
   patchedPictures_.clear();
   CountingInput in;
   const int stream = source_.stream;
-  if (!source_.codec || !in.Open(source_.path, stream, source_.codec, false)) return -1;
+  if (!source_.codec || !in.Open(source_, false)) return -1;
   const int last = std::min(wanted + kPatchedKept, index_.Frames() - 1);
   int shown = -1;
   int shownSerial = -1;

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -26,6 +27,7 @@
 #include "platform/video/video_index.h"
 
 struct AVCodec;
+struct AVCodecParameters;
 
 namespace platform {
 
@@ -41,6 +43,10 @@ class BackgroundCount {
     const AVCodec* codec = nullptr;
     int tailStart = 0;
     int threads = 0;  // of the counting decoder; 0 for its use's own choice
+    // The stream's parameters as the opening found them (null: found again): the count's own
+    // openings then need not decode the first pictures once more to find them, and its decoders
+    // are set up as the reader's.
+    std::shared_ptr<const AVCodecParameters> parameters;
   };
 
   // Counts into `index`, whose packets must be finished before Start.

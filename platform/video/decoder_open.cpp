@@ -8,6 +8,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "platform/video/cleared_pictures.h"
 #include "platform/video/picture_buffers.h"
 
 namespace platform {
@@ -35,8 +36,9 @@ AVCodecContext* OpenDecoder(const AVCodec* codec, const AVStream* st, DecoderUse
     c->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
   }
   c->pkt_timebase = st->time_base;
-  // Its pictures are kept for steps back: no fresh buffer for each.
-  if (use == DecoderUse::kReading) UseRecycledBuffers(c);
+  // Decoders that may leave areas unwritten get cleared pictures; the reading decoder's others
+  // are kept for steps back: no fresh buffer for each.
+  if (!ClearNewPictures(*c) && use == DecoderUse::kReading) UseRecycledBuffers(c);
   if (use == DecoderUse::kCounting || use == DecoderUse::kConfirming) {
     c->skip_idct = AVDISCARD_ALL;
     c->skip_loop_filter = AVDISCARD_ALL;

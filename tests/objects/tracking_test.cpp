@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <stdexcept>
+#include <system_error>
 
 #include "base/defaults.h"
 #include "clip_video.h"
@@ -260,54 +263,76 @@ TEST_F(Tracking, AFrameThatCannotBeReadStopsTheRunUnmatched) {
 }
 
 // Four objects on one spot are matched side by side, reading the same windows of each frame;
-// the picture of frame 6 fails once to be converted where it is first read (no memory for a
-// scaler). Every matching thread returns, the run stops with one message naming the step and the
-// file, the points before stay, none is stored at frame 6, and the next run goes on from there.
+// the picture of frame 6 fails once to be converted where it is first read: no memory for a
+// scaler, the converter refusing the picture, no thread to be made. Every matching thread
+// returns, the run stops with one message naming the step, the file and (but for no memory) what
+// failed, the points before stay, none is stored at frame 6, and the next run goes on from there.
 TEST_F(Tracking, AConversionFailingOnAMatchingThreadStopsTheRunWithOneMessage) {
   struct RefusingVideo : ClipVideo {
-    using ClipVideo::ClipVideo;
+    RefusingVideo(const std::string& path, int frames, std::exception_ptr failure)
+        : ClipVideo(path, Walk(), frames, true, WalkStarts()), failure(std::move(failure)) {}
     const CDIB* ReadFrame(int number, bool force) override {
       const CDIB* dib = ClipVideo::ReadFrame(number, force);
       if (dib && number == refused && !rows) {
-        rows = std::make_shared<RowsFailingOnce>();
+        rows = std::make_shared<RowsFailingOnce>(failure);
         frameDib.SetPendingRows(rows);
       }
       return dib;
     }
     int refused = 6;
+    std::exception_ptr failure;
     std::shared_ptr<RowsFailingOnce> rows;
   };
   constexpr int kFrames = 10;
-  auto* v = new RefusingVideo(dir.File("clip.avi"), Walk(), kFrames, true, WalkStarts());
-  doc.AddFrameSequence(v);
-  std::vector<ResObjectSequence*> objects;
-  const auto [x, y] = v->Truth(1)[0];
-  for (int i = 0; i < 4; ++i) {
-    ResObjectSequence* s = doc.ObjectSequences()->NewSequence(seqflag::kNewSequence);
-    s->algorithm = algorithm::kSSD;
-    Sub(v, s)->AddPoint(1, x, y);
-    objects.push_back(s);
-  }
-  EXPECT_EQ(CmTracking(doc, track::kToEnd, host), 5);
-  ASSERT_TRUE(v->rows && v->rows->Failed());
-  ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].caption, "Error in object tracking");
-  EXPECT_EQ(messages.shown[0].text,
-            platform::FormatString(track::kNoMemory, 5, 6, v->GetFileName().c_str()));
-  for (auto* s : objects) {
-    for (int f = 1; f <= 5; ++f) EXPECT_NE(PointWithValue(Sub(v, s), f), nullptr) << f;
-    EXPECT_EQ(PointWithValue(Sub(v, s), 6), nullptr);
-  }
-
-  messages.shown.clear();
-  EXPECT_EQ(CmTracking(doc, track::kToEnd, host), kFrames);
-  EXPECT_TRUE(messages.shown.empty());
-  for (auto* s : objects)
-    for (int f = 1; f <= kFrames; ++f) {
-      const ObjectBase* p = PointWithValue(Sub(v, s), f);
-      ASSERT_NE(p, nullptr) << f;
-      EXPECT_LT(std::hypot(p->x - v->Truth(f)[0].first, p->y - v->Truth(f)[0].second), 0.5) << f;
+  const std::runtime_error refused("the picture's format cannot be converted");
+  const std::system_error noThread(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                   "thread");
+  const std::string file = dir.File("clip.avi");
+  const struct {
+    std::exception_ptr failure;
+    std::string message;
+  } cases[] = {
+      {std::make_exception_ptr(std::bad_alloc()),
+       platform::FormatString(track::kNoMemory, 5, 6, file.c_str())},
+      {std::make_exception_ptr(refused),
+       platform::FormatString(track::kStepFailed, 5, 6, file.c_str(), refused.what())},
+      {std::make_exception_ptr(noThread),
+       platform::FormatString(track::kStepFailed, 5, 6, file.c_str(), noThread.what())},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    TestDocument run{FileName(dir.File("refusing.rsc"))};
+    messages.shown.clear();
+    auto* v = new RefusingVideo(file, kFrames, c.failure);
+    run.AddFrameSequence(v);
+    std::vector<ResObjectSequence*> objects;
+    const auto [x, y] = v->Truth(1)[0];
+    for (int i = 0; i < 4; ++i) {
+      ResObjectSequence* s = run.ObjectSequences()->NewSequence(seqflag::kNewSequence);
+      s->algorithm = algorithm::kSSD;
+      Sub(v, s)->AddPoint(1, x, y);
+      objects.push_back(s);
     }
+    EXPECT_EQ(CmTracking(run, track::kToEnd, host), 5);
+    ASSERT_TRUE(v->rows && v->rows->Failed());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].caption, "Error in object tracking");
+    EXPECT_EQ(messages.shown[0].text, c.message);
+    for (auto* s : objects) {
+      for (int f = 1; f <= 5; ++f) EXPECT_NE(PointWithValue(Sub(v, s), f), nullptr) << f;
+      EXPECT_EQ(PointWithValue(Sub(v, s), 6), nullptr);
+    }
+
+    messages.shown.clear();
+    EXPECT_EQ(CmTracking(run, track::kToEnd, host), kFrames);
+    EXPECT_TRUE(messages.shown.empty());
+    for (auto* s : objects)
+      for (int f = 1; f <= kFrames; ++f) {
+        const ObjectBase* p = PointWithValue(Sub(v, s), f);
+        ASSERT_NE(p, nullptr) << f;
+        EXPECT_LT(std::hypot(p->x - v->Truth(f)[0].first, p->y - v->Truth(f)[0].second), 0.5) << f;
+      }
+  }
 }
 
 // A real video of the scene, MJPEG: undamaged it is tracked to its end; with one picture's

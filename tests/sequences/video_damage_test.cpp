@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/video/video_file.h"
@@ -80,6 +82,53 @@ TEST(VideoDamageTest, EarlyReadsOfADamagedRecordingAreTheDecodeFromTheStart) {
     }
   }
   EXPECT_EQ(wrong, 0) << "of 80 reads";
+}
+
+// Files found by fuzzing whose damage a frame depends on without the picture saying so: an
+// edit list cuts a damaged key picture from the start (the decoder conceals it, tells of it only
+// in its log, and shows only the pictures decoded over it); an FFV1 slice whose header does not
+// read, a motion JPEG picture cut short (the decoder leaves the area it cannot decode as its
+// memory held it). Each frame reads, before the count and after it, jumped to or stepped to from
+// the frame before, as stepping from the start of the file reads it (or fails as it fails).
+TEST(VideoDamageTest, FramesOverUnseenDamageReadTheSameByJumpsAndBySteps) {
+  const std::string found = std::string(ZORVAT_SOURCE_DIR) + "/fuzz/regressions/video/";
+  for (const char* name : {"damage-in-a-picture-cut-by-an-edit-list", "ffv1-slice-left-unwritten",
+                           "mjpeg-picture-cut-short"}) {
+    SCOPED_TRACE(name);
+    const std::string clip = found + name;
+    VideoPicture picture;
+    // A picture's hash, 0 for a frame that does not read.
+    const auto read = [&picture](VideoFile& video, int n) {
+      return video.ReadFrame(n, picture) ? videotest::HashPicture(picture) : 0;
+    };
+    std::vector<std::uint64_t> steps;
+    {
+      VideoFile video;
+      ASSERT_EQ(video.Open(clip), VideoError::kNone);
+      for (int n = 0; n < video.Info().frames; ++n) steps.push_back(read(video, n));
+    }
+    ASSERT_GE(steps.size(), 4u);
+    ASSERT_NE(steps[0], 0u);
+    // Frame n as the first read of a fresh opening, or stepped to from frame n - 1 read first;
+    // then, after the count, once more and stepped to again.
+    for (int n = static_cast<int>(steps.size()) - 1; n >= 0; --n) {
+      for (const bool stepIn : {false, true}) {
+        std::vector<int> early = {n};
+        if (stepIn && n > 0) early.insert(early.begin(), n - 1);
+        VideoFile video;
+        ASSERT_EQ(video.Open(clip, VideoFile::Indexing::kInBackground), VideoError::kNone);
+        for (const int k : early) EXPECT_EQ(read(video, k), steps[k]) << "frame " << k << " early";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!video.BackgroundDone()) {
+          ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the count did not end";
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        video.TakeFinishedIndex();
+        for (const int k : {n, n - 1, n})
+          if (k >= 0) EXPECT_EQ(read(video, k), steps[k]) << "frame " << k << " counted";
+      }
+    }
+  }
 }
 
 }  // namespace
