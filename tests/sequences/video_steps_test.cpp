@@ -191,6 +191,8 @@ TEST(VideoStepsTest, ACountThatFindsOtherFramesThanPromisedDecides) {
   VideoPicture picture;
   for (int n = 110; n >= 100; --n) ASSERT_TRUE(video.ReadFrame(n, picture)) << n;
   EXPECT_GT(video.PicturesKept(), 10);
+  // The group before, decoded ahead for steps back by the promise too, and not taken yet.
+  video.WaitForRefill();
 
   video.HoldCountAt(-1);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -200,6 +202,7 @@ TEST(VideoStepsTest, ACountThatFindsOtherFramesThanPromisedDecides) {
   }
   EXPECT_FALSE(video.FramesPromised());
   EXPECT_EQ(video.Info().frames, 119);
+  Steps(video, clip, 99, -1, 20, "decoded ahead by the promise, read again");
   Steps(video, clip, 110, -1, 11, "kept by the promise, read again");
   Steps(video, clip, 20, 1, 20, "over the damage");
   ExpectExact(video, clip, 118, "last");
