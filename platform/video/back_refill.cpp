@@ -25,7 +25,8 @@ void BackRefill::HandOver(int frame, PictureCache& kept) {
   // A pass on its way to the frame from the reader's own key frame is ahead of any decode the
   // reader would start now.
   if (running_ && !Dropped(pass_) && frame >= pass_.start && frame <= pass_.end &&
-      reached_ < frame && index_.KeyFrame(index_.StartKey(frame)) == pass_.keyFrame) {
+      reached_ < frame && !kept.Find(frame) &&
+      index_.KeyFrame(index_.StartKey(frame)) == pass_.keyFrame) {
     user_ = frame;
     changed_.wait(lock, [&] { return !running_ || Dropped(pass_) || reached_ >= frame; });
   }
@@ -85,11 +86,15 @@ bool BackRefill::PlanPass(int frame, int edge, int room, Pass& pass) const {
 }
 
 void BackRefill::Drop() {
+  std::unique_ptr<DecoderRun> idle;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     ++generation_;
     picked_.clear();
     failed_ = false;
+    // With no pass under way the decoder is the reader's thread's to close; a pass under way
+    // closes it when it ends.
+    if (!running_) idle = std::move(run_);
   }
   changed_.notify_all();
 }
@@ -112,10 +117,16 @@ void BackRefill::RunPass(const Pass& pass) {
       if (outcome != Outcome::kLost) break;
     }
   }
+  std::unique_ptr<DecoderRun> dropped;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     running_ = false;
-    if (outcome != Outcome::kDone && !Dropped(pass)) failed_ = true;
+    if (!Dropped(pass)) {
+      failed_ = outcome != Outcome::kDone;
+    } else {
+      // The user stopped stepping back: the decoder and the pictures its threads hold go.
+      dropped = std::move(run_);
+    }
   }
   changed_.notify_all();
 }

@@ -18,8 +18,8 @@
 //
 // Threads: the refill's thread never touches the reader's cache. It holds its pictures until the
 // reader, on its own thread, takes them into the cache before each read (HandOver). A read that is
-// no step back stops the refill and drops what it held, without waiting for it; reading in order
-// never runs beside it. Frames that are their own key frames (an all-intra video) need no refill:
+// no step back stops the refill and drops what it held, without waiting for it, and its decoder
+// (with the pictures its threads hold) is closed; reading in order never runs beside it. Frames that are their own key frames (an all-intra video) need no refill:
 // such a frame decodes alone.
 
 #include <atomic>
@@ -111,7 +111,9 @@ class BackRefill {
 
   VideoIndex& index_;
   Source source_;
-  std::unique_ptr<DecoderRun> run_;  // the refill's own file and decoder, opened on first use
+  // The refill's own file and decoder, opened by its first pass after a drop; used by the refill's
+  // thread alone, closed by whichever thread finds it idle after a drop.
+  std::unique_ptr<DecoderRun> run_;
   bool inputFailed_ = false;
   std::atomic<long> packets_{0};
   std::atomic<int> generation_{0};  // counts the drops: a pass of an older one keeps nothing
