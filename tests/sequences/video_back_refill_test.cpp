@@ -39,9 +39,7 @@ struct Clip {
 };
 
 void ExpectExact(VideoFile& video, const Clip& clip, int n, const char* how) {
-  VideoPicture picture;
-  ASSERT_TRUE(video.ReadFrame(n, picture)) << how << " frame " << n;
-  ASSERT_EQ(videotest::HashPicture(picture), clip.reference[n]) << how << " frame " << n;
+  videotest::ExpectSequentialPicture(video, clip.reference, n, how);
 }
 
 // Steps back from `from` to `to`; with `pause`, the refill ends its pass before each step.

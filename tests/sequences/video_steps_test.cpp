@@ -56,9 +56,7 @@ struct LongClip {
 
 // Reads frame `n` and compares it with the decode from the start.
 void ExpectExact(VideoFile& video, const LongClip& clip, int n, const char* how) {
-  VideoPicture picture;
-  ASSERT_TRUE(video.ReadFrame(n, picture)) << how << " frame " << n;
-  ASSERT_EQ(videotest::HashPicture(picture), clip.reference[n]) << how << " frame " << n;
+  videotest::ExpectSequentialPicture(video, clip.reference, n, how);
 }
 
 // Steps `steps` times by `by` from `from` on; the packets decoded on the way.
