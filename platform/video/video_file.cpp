@@ -6,6 +6,7 @@
 // parts, each a file of its own:
 // - decoder_run.h: the decoder's run from a key frame, the ways of positioning the file for it,
 //   and decoding ahead while reading in order;
+// - back_refill.h: pictures for steps back decoded ahead of the user, by a decoder of its own;
 // - background_count.h: the count of pictures beside the reading, its holding for tests, and the
 //   pictures of a cut file's patched frames, decoded from the start;
 // - video_promise.h: the container's promise of the frames, and its undoing once the count
@@ -33,6 +34,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "platform/video/back_refill.h"
 #include "platform/video/background_count.h"
 #include "platform/video/decode_ahead.h"
 #include "platform/video/decoder_open.h"
@@ -146,7 +148,7 @@ PassFound PacketPass(StreamFile& file, int stream, VideoIndex& index,
 
 // What an open file holds; the parts reach each other only through the reader.
 struct VideoFile::Parts {
-  Parts() : count(index), run(index) {}
+  Parts() : count(index), run(index), refill(index) {}
   ~Parts() {
     run.Forget();
     count.Stop();
@@ -194,6 +196,8 @@ struct VideoFile::Parts {
   VideoPicture unshaped;  // a picture before the shaper turns or scales it
   BackgroundCount count;
   DecoderRun run;
+  // Pictures for steps back decoded ahead of the user, on a thread of their own.
+  BackRefill refill;
 };
 
 // kUnsure: found by the container's promise, but patched pictures lay on the way while the count
@@ -278,6 +282,7 @@ VideoError VideoFile::Open(const std::string& path, Indexing indexing) {
   PassFound pass = PacketPass(file, stream, s->index, s->promise);
   if (!pass.read) return VideoError::kCannotOpen;
   // The run reads the file from here on (the stream and its format stay where they are).
+  s->refill.SetSource({path, stream, codec, decoderThreads_, pass.palette, pass.tailStart});
   if (!s->run.Adopt(std::move(file), stream, path, decoder.release(), std::move(pass.palette)))
     return VideoError::kCannotOpen;
   if (s->index.Packets() == 0) return VideoError::kBadFormat;
@@ -446,9 +451,24 @@ bool VideoFile::Convert(VideoPicture& picture) {
 bool VideoFile::ReadFrame(int index, VideoPicture& picture) {
   if (!s_ || index < 0 || (indexTaken_ && index >= info_.frames)) return false;
   inOrder_ = index == lastRead_ + 1;
+  const bool back = index < lastRead_;
+  // Only steps back are refilled: reading on never runs beside a refill.
+  if (!back) s_->refill.Drop();
   const bool found = ReadExactly(index, picture);
   lastRead_ = found ? index : -1;
+  if (back) SteerRefill(index, found);
   return found;
+}
+
+void VideoFile::SteerRefill(int index, bool found) { s_->refill.Steer(index, found, s_->kept); }
+
+void VideoFile::TakeRefilled(int index) {
+  s_->refill.HandOver(index, s_->kept);
+  stats_.packetsRefilled += s_->refill.TakePackets();
+}
+
+void VideoFile::WaitForRefill() {
+  if (s_) s_->refill.WaitUntilIdle();
 }
 
 bool VideoFile::ReadExactly(int index, VideoPicture& picture) {
@@ -458,12 +478,14 @@ bool VideoFile::ReadExactly(int index, VideoPicture& picture) {
     // be another's, and where the decoder stands.
     s.kept.Clear();
     s.run.Forget();
+    s.refill.Drop();
   }
   if (!s.index.WaitForFrame(index)) return false;
   // Whether the last group holds patched pictures is known once the count has ended; a promised
   // frame is read at once, and read again after the count should patched pictures lie on its way.
   if (s.index.SerialOf(index) >= s.tailStart && !s.index.Promised()) s.index.WaitUntilFinished();
   if (s.index.IsPatched(index)) return ReadPatched(index, picture);
+  TakeRefilled(index);
   if (const AVFrame* kept = s.kept.Find(index)) return ShowKept(*kept, picture);
   const int key = s.index.StartKey(index);
   // A jump keeps no more than a run of steps back: every picture kept is one more decoded and

@@ -44,7 +44,9 @@
 // whose every picture decodes on its own. A step back to one of them converts it and decodes
 // nothing; a step back beyond them decodes from the key frame once and keeps the pictures behind
 // anew. On the way, pictures before those kept are decoded only as far as other pictures refer
-// to them.
+// to them. While the user steps back, the pictures before those kept are decoded ahead of him on
+// a thread with a decoder of its own (see back_refill.h), so a run of steps back seldom waits for
+// a group.
 //
 // Frames come out as 24-bit blue-green-red rows, or as 8-bit indices with a 256-entry colour table
 // for palette videos and grey videos (see picture_convert.h); upright and all of the first
@@ -107,6 +109,7 @@ struct VideoStats {
   long seeks = 0;            // repositionings of the file
   long packetsDecoded = 0;   // packets handed to the decoder
   long framesConverted = 0;  // pictures converted for the caller
+  long packetsRefilled = 0;  // packets decoded ahead for steps back (see back_refill.h)
 };
 
 class VideoFile {
@@ -187,6 +190,8 @@ class VideoFile {
   void SetPictureBudget(std::size_t bytes);
   // Pictures kept for steps back.
   int PicturesKept() const;
+  // For tests: waits until the pictures for steps back being decoded ahead are decoded.
+  void WaitForRefill();
 
   const VideoStats& Stats() const { return stats_; }
   void ResetStats() { stats_ = {}; }
@@ -214,6 +219,12 @@ class VideoFile {
   bool Convert(VideoPicture& picture);
   // Converts a picture kept from an earlier decode for the caller.
   bool ShowKept(const AVFrame& kept, VideoPicture& picture);
+  // Takes the pictures decoded ahead for steps back into those kept, before frame `index` is
+  // looked for among them.
+  void TakeRefilled(int index);
+  // After a step back to frame `index`: once it was read (`found`), refills the pictures before
+  // those kept; otherwise stops the refill.
+  void SteerRefill(int index, bool found);
 
   void FillInfo();
 

@@ -18,6 +18,7 @@ extern "C" {
 }
 
 #include "platform/video/picture_convert.h"
+#include "platform/video/video_file.h"
 #include "video_clips.h"
 
 namespace videotest {
@@ -75,6 +76,16 @@ inline std::vector<std::uint64_t> SequentialHashes(const std::string& path) {
   ForEachSequentialPicture(
       path, [&](const platform::VideoPicture& p) { hashes.push_back(HashPicture(p)); });
   return hashes;
+}
+
+// Reads frame `n` of `video` and compares it with the sequential decode's hash `reference[n]`;
+// `how` names the read in a failure.
+inline void ExpectSequentialPicture(platform::VideoFile& video,
+                                    const std::vector<std::uint64_t>& reference, int n,
+                                    const char* how) {
+  platform::VideoPicture picture;
+  ASSERT_TRUE(video.ReadFrame(n, picture)) << how << " frame " << n;
+  ASSERT_EQ(HashPicture(picture), reference[n]) << how << " frame " << n;
 }
 
 // Every picture of `clip` as the ffmpeg command shows it through the scale filter `scale`

@@ -56,9 +56,7 @@ struct LongClip {
 
 // Reads frame `n` and compares it with the decode from the start.
 void ExpectExact(VideoFile& video, const LongClip& clip, int n, const char* how) {
-  VideoPicture picture;
-  ASSERT_TRUE(video.ReadFrame(n, picture)) << how << " frame " << n;
-  ASSERT_EQ(videotest::HashPicture(picture), clip.reference[n]) << how << " frame " << n;
+  videotest::ExpectSequentialPicture(video, clip.reference, n, how);
 }
 
 // Steps `steps` times by `by` from `from` on; the packets decoded on the way.
@@ -191,6 +189,8 @@ TEST(VideoStepsTest, ACountThatFindsOtherFramesThanPromisedDecides) {
   VideoPicture picture;
   for (int n = 110; n >= 100; --n) ASSERT_TRUE(video.ReadFrame(n, picture)) << n;
   EXPECT_GT(video.PicturesKept(), 10);
+  // The group before, decoded ahead for steps back by the promise too, and not taken yet.
+  video.WaitForRefill();
 
   video.HoldCountAt(-1);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -200,6 +200,7 @@ TEST(VideoStepsTest, ACountThatFindsOtherFramesThanPromisedDecides) {
   }
   EXPECT_FALSE(video.FramesPromised());
   EXPECT_EQ(video.Info().frames, 119);
+  Steps(video, clip, 99, -1, 20, "decoded ahead by the promise, read again");
   Steps(video, clip, 110, -1, 11, "kept by the promise, read again");
   Steps(video, clip, 20, 1, 20, "over the damage");
   ExpectExact(video, clip, 118, "last");
