@@ -1,0 +1,38 @@
+#pragma once
+
+// The reads of one step of a document: the frame is read from every camera at once, each
+// camera's reader on a thread of its own, so that a study of several cameras waits for its
+// slowest camera rather than for all of them in turn. The document shows the frame once every
+// camera has it: its views then change together.
+
+#include <chrono>
+
+class Document;
+class FrameSequence;
+
+class StepRead {
+ public:
+  // Starts reading frame `number` on every sequence of `doc` that has a view and returns at once.
+  void Begin(Document& doc, int number);
+  // The frame being read, 0 when none.
+  int Frame() const { return frame_; }
+  // Whether every camera has the frame: each then gives it without decoding. A camera whose
+  // frame could not be read ahead yet (its frames still being counted up to it) starts on it
+  // here.
+  bool Poll();
+  // Polls until every camera has the frame, waiting at most `most`; whether they have.
+  bool Wait(std::chrono::milliseconds most);
+  // Ends the reads at their next picture; every camera keeps the frame it held.
+  void Abandon();
+  // Forgets the step (its frame was taken).
+  void End() { frame_ = 0; }
+
+ private:
+  // Whether `sequence` takes part in the step: the ones that show the frame.
+  static bool Shown(const FrameSequence* sequence);
+  // Waits at most `most` for one camera whose read is under way.
+  void WaitForOne(std::chrono::milliseconds most) const;
+
+  Document* doc_ = nullptr;
+  int frame_ = 0;
+};
