@@ -268,10 +268,9 @@ void AviFrameSequence::AbandonReadAhead() {
   video_.AbandonReading();
   FinishReadAhead();
   video_.ResumeReading();
-  for (AheadFrame& frame : ahead_) {
-    frame.position = -1;
-    frame.decoded = false;
-  }
+  // A frame whose read ended before is kept: it is the frame's picture.
+  for (AheadFrame& frame : ahead_)
+    if (!frame.decoded) frame.position = -1;
 }
 
 void AviFrameSequence::PollFrameCount() {

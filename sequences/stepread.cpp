@@ -17,41 +17,38 @@ void StepRead::Begin(Document& doc, int number) {
       sequence->StartReadAhead(number);
 }
 
-bool StepRead::Poll() {
-  if (!doc_ || !frame_) return true;
-  bool ready = true;
+StepRead::State StepRead::Look(std::chrono::steady_clock::time_point until) {
+  bool counting = false;
   for (int i = 0; i < doc_->SequenceCount(); ++i) {
     FrameSequence* sequence = doc_->Sequence(i);
     if (!Shown(sequence)) continue;
     if (!sequence->FrameReady(frame_)) {
-      ready = false;
+      counting = true;
       continue;
     }
     // Does nothing when the frame is held or its read is under way.
     sequence->StartReadAhead(frame_);
-    ready = sequence->AwaitReadAhead(frame_, std::chrono::milliseconds(0)) && ready;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    if (!sequence->AwaitReadAhead(frame_, std::max(left, std::chrono::milliseconds(0))))
+      return State::kReading;
   }
-  return ready;
+  return counting ? State::kCounting : State::kReady;
 }
 
-void StepRead::WaitForOne(std::chrono::milliseconds most) const {
-  for (int i = 0; i < doc_->SequenceCount(); ++i) {
-    const FrameSequence* sequence = doc_->Sequence(i);
-    if (Shown(sequence) && sequence->FrameReady(frame_) && !sequence->AwaitReadAhead(frame_, most))
-      return;
-  }
-  // Nothing to wait on but a count: it is looked at again shortly.
-  std::this_thread::sleep_for(std::min(most, std::chrono::milliseconds(5)));
+bool StepRead::Poll() {
+  return !doc_ || !frame_ || Look(std::chrono::steady_clock::now()) == State::kReady;
 }
 
 bool StepRead::Wait(std::chrono::milliseconds most) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point until = Clock::now() + most;
+  if (!doc_ || !frame_) return true;
+  const auto until = std::chrono::steady_clock::now() + most;
   for (;;) {
-    if (Poll()) return true;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
-    if (left.count() <= 0) return false;
-    WaitForOne(left);
+    const State state = Look(until);
+    if (state == State::kReady) return true;
+    // A read still under way has had its time; a count is looked at again shortly.
+    if (state == State::kReading || std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
 }
 

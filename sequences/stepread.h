@@ -20,7 +20,7 @@ class StepRead {
   // frame could not be read ahead yet (its frames still being counted up to it) starts on it
   // here.
   bool Poll();
-  // Polls until every camera has the frame, waiting at most `most`; whether they have.
+  // Waits at most `most` until every camera has the frame; whether they have.
   bool Wait(std::chrono::milliseconds most);
   // Ends the reads at their next picture; every camera keeps the frame it held.
   void Abandon();
@@ -28,10 +28,12 @@ class StepRead {
   void End() { frame_ = 0; }
 
  private:
+  enum class State { kReady, kReading, kCounting };
   // Whether `sequence` takes part in the step: the ones that show the frame.
   static bool Shown(const FrameSequence* sequence);
-  // Waits at most `most` for one camera whose read is under way.
-  void WaitForOne(std::chrono::milliseconds most) const;
+  // Looks at every camera, waiting for their reads until `until`: ready, a read still under way,
+  // or a camera whose count has not reached the frame yet.
+  State Look(std::chrono::steady_clock::time_point until);
 
   Document* doc_ = nullptr;
   int frame_ = 0;
