@@ -12,6 +12,8 @@
 namespace {
 
 constexpr int kReadingFrame = 32530;  // "Reading frame %d ..."
+// How often the text is shown again: about every quarter of a second.
+constexpr int kPollsBetweenTexts = 16;
 
 void ShowStatus(const QString& text) {
   if (Application* app = TheApplication()) app->SetStatusText(text);
@@ -34,7 +36,7 @@ void ReadingStep::Start(int frame) {
     show_(frame);
     return;
   }
-  ShowStatus(QString::fromStdString(platform::FormatString(kReadingFrame, frame)));
+  ShowReading();
   if (DocumentWindow* window = window_()) window->ShowAbortButton(true);
   timer_ = std::make_unique<QTimer>();
   QObject::connect(timer_.get(), &QTimer::timeout, [this] { Poll(); });
@@ -48,11 +50,19 @@ void ReadingStep::Poll() {
     Abandon();
     return;
   }
-  if (!read_.Poll()) return;
+  if (!read_.Poll()) {
+    // A menu opened meanwhile clears the status bar's text: it is shown again.
+    if (++polls_ % kPollsBetweenTexts == 0) ShowReading();
+    return;
+  }
   const int frame = read_.Frame();
   read_.End();
   EndWaiting();
   show_(frame);
+}
+
+void ReadingStep::ShowReading() {
+  ShowStatus(QString::fromStdString(platform::FormatString(kReadingFrame, read_.Frame())));
 }
 
 bool ReadingStep::Abandon() {

@@ -43,6 +43,8 @@ class ReadingStep {
  private:
   // The timer's look at the reads, the abort button and a request to end the program.
   void Poll();
+  // "Reading frame n ..." in the status bar.
+  void ShowReading();
   // Puts the status bar and the toolbar back as they were before the step.
   void EndWaiting();
 
@@ -52,4 +54,5 @@ class ReadingStep {
   std::function<DocumentWindow*()> window_;
   StepRead read_;
   std::unique_ptr<QTimer> timer_;
+  int polls_ = 0;
 };

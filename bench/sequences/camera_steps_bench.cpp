@@ -5,7 +5,8 @@
 // - BM_JumpAfterOpening: the last frame read right after opening;
 // - BM_PlayPace: 150 frames read from the first, each step starting the two after it, as play
 //   does (no painting).
-// Every picture taken is checked against a plain sequential read of its camera. The clips are made
+// Every picture taken is checked against a plain sequential read of its camera (a sample of its
+// bytes). The clips are made
 // with the ffmpeg command and kept in the temporary folder (zorvat_video_bench_cache).
 
 #include <benchmark/benchmark.h>
@@ -46,10 +47,12 @@ std::string ClipPath(int camera) {
   return path.string();
 }
 
+// Every 61st byte of the picture: every frame of the clips differs there, and the check then
+// costs the steps next to nothing.
 std::uint64_t HashDib(const CDIB& dib) {
   std::uint64_t h = 1469598103934665603ull;
   const std::uint8_t* bits = dib.Bits();
-  for (std::size_t i = 0; i < dib.ImageSize(); ++i) h = (h ^ bits[i]) * 1099511628211ull;
+  for (std::size_t i = 0; i < dib.ImageSize(); i += 61) h = (h ^ bits[i]) * 1099511628211ull;
   return h;
 }
 

@@ -283,12 +283,14 @@ TEST_F(CameraSteps, ALongReadLeavesMenusOpenRefusesStepsAndEscOrAbortKeepsTheFra
     ASSERT_TRUE(waits::Until([] { return QApplication::activePopupWidget() != nullptr; }));
     std::printf("menu open after %lld ms while the read is held\n",
                 static_cast<long long>(opening.elapsed()));
-    if (byEsc) {
-      const QImage shot = app_->MainWindow()->grab().toImage();
-      EXPECT_TRUE(shot.save(ZORVAT_BUILD_DIR "/reading_frame_menu.png"));
-    }
     QApplication::activePopupWidget()->close();
     EXPECT_EQ(doc_->FrameBeingRead(), 40);
+    // The menu took the status bar's text for its own: the reading is named again.
+    EXPECT_TRUE(waits::Until([&] { return StatusMessage() == "Reading frame 40 ..."; }));
+    if (byEsc) {
+      const QImage shot = app_->MainWindow()->grab().toImage();
+      EXPECT_TRUE(shot.save(ZORVAT_BUILD_DIR "/reading_frame.png"));
+    }
 
     // Another step is refused, and the player's steps and tracking are off meanwhile.
     GoTo(5);
