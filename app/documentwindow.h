@@ -29,6 +29,10 @@ class DocumentWindow {
   virtual void DockPanel(int panel) { (void)panel; }
   virtual void ToggleDockPosition() {}
   virtual void UndockPanel() {}
+  // While a step waits for its frame: the abort button on the toolbar, shown or taken off, and
+  // whether it was pressed since it was shown.
+  virtual void ShowAbortButton(bool shown) { (void)shown; }
+  virtual bool AbortPressed() const { return false; }
   // Runs the frame-rate dialog over the main window; it writes the chosen rate into *rate.
   virtual void AskFrameRate(float* rate, float highest) = 0;
 };

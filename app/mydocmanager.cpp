@@ -261,7 +261,8 @@ void MyDocManager::CmPlayer(int id) {
 
 void MyDocManager::CePlayer(platform::CommandEnabler& ce) {
   Resource* doc = g_App ? g_App->GetActiveDocument() : nullptr;
-  Resource* playable = PlayableDocument();
+  // While a frame is read, only Stop: every other player command would read another frame.
+  Resource* playable = doc && doc->FrameBeingRead() ? nullptr : PlayableDocument();
   const bool printing = g_App && g_App->PrintCounter() != 0;
   if (ce.id == player::kPlay) {
     if (playable && playable->playing && !printing) {
@@ -280,6 +281,8 @@ void MyDocManager::CePlayer(platform::CommandEnabler& ce) {
 bool MyDocManager::IdlePlay() {
   Resource* doc = PlayableDocument();
   if (!doc || !doc->playing || (g_App && g_App->PrintCounter() != 0)) return false;
+  // Play goes on once the frame being read is shown; its poll keeps the events coming.
+  if (doc->FrameBeingRead()) return false;
   PlayOn(*doc);
   return true;
 }
@@ -298,7 +301,20 @@ bool MyDocManager::StopPlaying() {
 void MyDocManager::CeAddToClipVideo(platform::CommandEnabler& ce) {
   Resource* doc = PlayableDocument();
   const bool printing = g_App && g_App->PrintCounter() != 0;
-  ce.Enable(doc && !(doc->playing && !printing));
+  ce.Enable(doc && !(doc->playing && !printing) && !doc->FrameBeingRead());
+}
+
+bool MyDocManager::Reading() {
+  for (Resource* doc = g_ResourceList.Next(nullptr); doc; doc = g_ResourceList.Next(doc))
+    if (doc->FrameBeingRead()) return true;
+  return false;
+}
+
+bool MyDocManager::AbandonReading() {
+  bool abandoned = false;
+  for (Resource* doc = g_ResourceList.Next(nullptr); doc; doc = g_ResourceList.Next(doc))
+    abandoned = doc->AbandonStep() || abandoned;
+  return abandoned;
 }
 
 void MyDocManager::CmAddToClipVideo() {

@@ -38,6 +38,10 @@ class MyDocManager : public platform::CommandTarget {
   bool Playing() const;
   // Stops the active document's play as Stop does; false when nothing played.
   bool StopPlaying();
+  // Some document waits for a frame to be read (a long step): Esc then abandons it.
+  static bool Reading();
+  // Abandons every such step (each document keeps the frame it showed); false when none ran.
+  static bool AbandonReading();
 
   // Opens file as a document (no dialog): the work of Load Image Sequence after the choice.
   // Returns the document, or null when loading failed (the reason was shown).

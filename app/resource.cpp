@@ -7,12 +7,14 @@
 
 #include "app/documentwindow.h"
 #include "app/player.h"
+#include "app/readingstep.h"
 #include "app/sequencelist.h"
 #include "base/analysislinks.h"
 #include "base/defaults.h"
 #include "base/messages.h"
 #include "platform/events.h"
 #include "sequences/framesequence.h"
+#include "sequences/stepread.h"
 
 ResourceList g_ResourceList;
 
@@ -34,9 +36,17 @@ Resource::Resource(const FileName& fileName, bool isResourceFile)
   caption_ = documentName_.Name();
   CreateObjectSequences();
   ReadResourceEntry(0);
+  stepping_ = std::make_unique<ReadingStep>(
+      *this, [this](int frame) { ShowStep(frame); },
+      [this] {
+        if (window_) window_->ShowFrame(currentFrame_, 1, -1);
+      },
+      [this] { return window_; });
 }
 
 Resource::~Resource() {
+  // The cameras' reads end before the cameras go.
+  stepping_->Abandon();
   ForEachAnalysisLink(serial_, [](AnalysisLink& link) { link.CloseWindow(); });
   ReleaseObjectModel();
   objectSequences_.reset();
@@ -167,16 +177,43 @@ FrameSequence* Resource::GetActiveFrameSequence() {
 
 int Resource::EvGoToFrame(int frame) {
   frame = player::ClampFrame(frame, MinFrameCount());
+  // The program's own change of frame comes before a step the user waits for; the frame shown
+  // asked for again (a count that ended) leaves that step alone.
+  if (frame != currentFrame_) stepping_->Abandon();
+  ShowStep(frame);
+  return 1;
+}
+
+void Resource::GoToFrameAnswering(int frame) {
+  if (stepping_->Frame()) {
+    // The slider or the field may have moved meanwhile: they show the document's frame again.
+    if (window_) window_->ShowFrame(currentFrame_, 1, -1);
+    return;
+  }
+  frame = player::ClampFrame(frame, MinFrameCount());
+  if (frame == currentFrame_ || !window_ || window_->IsMinimised())
+    ShowStep(frame);
+  else
+    stepping_->Start(frame);
+}
+
+int Resource::FrameBeingRead() const { return stepping_->Frame(); }
+
+bool Resource::AbandonStep() { return stepping_->Abandon(); }
+
+void Resource::ShowStep(int frame) {
   ForEachAnalysisLink(serial_, [frame](AnalysisLink& link) { link.GoToFrame(frame); });
   if (frame != currentFrame_) {
     currentFrame_ = frame;
     if (!window_ || !window_->IsMinimised()) {
+      // Every camera reads at once; each view then takes its camera's frame.
+      StepRead read;
+      read.Begin(*this, frame);
       ForwardCommand(vnShowFrame, frame);
       UpdateDialogs();
     }
     if (window_) window_->ShowFrame(frame, 1, -1);
   }
-  return 1;
 }
 
 bool Resource::ForwardCommand(int code, int argument) {

@@ -21,6 +21,7 @@
 
 class DocumentWindow;
 class FrameSequence;
+class ReadingStep;
 class ResObjectSequence;
 class ResObjectSequences;
 
@@ -125,8 +126,20 @@ class Resource : public Document {
   // calibrated cameras; both 0 below two matched points.
   void GetDivergence3D(double& mean, double& sd) const;
 
-  // The frame change every player, slider and tracking step goes through; returns 1.
+  // The frame change every player, slider and tracking step goes through; returns 1. Every
+  // camera reads the frame at once, and the views show it once they all have it. A step the
+  // user waits for is abandoned first when the frame changes.
   int EvGoToFrame(int frame) override;
+  // The user's frame change (the window's): as EvGoToFrame, but a frame that takes longer than
+  // a few tenths of a second to read is read while the window answers, and shown once every
+  // camera has it (see ReadingStep). Refused while such a step runs: the frame display shows
+  // the document's frame again.
+  void GoToFrameAnswering(int frame);
+  // The frame a step of the user's waits for, 0 when none. Commands that would change what is
+  // read are refused meanwhile.
+  int FrameBeingRead() const;
+  // Abandons that step: the frame shown stays. False when none ran.
+  bool AbandonStep();
   // The view-to-document codes; the result as each code gives it (0 for unknown codes).
   int EvViewNotify(int code, const float* point, FrameSequence* sequence = nullptr);
   // Sends a view notification to every sequence's view (only the active one while zoomed); the
@@ -177,6 +190,8 @@ class Resource : public Document {
     void operator()(ResObjectSequences* sequences) const;
   };
   void CreateObjectSequences();
+  // Makes `frame` (already clamped) the current frame and shows it everywhere.
+  void ShowStep(int frame);
 
   DocumentWindow* window_ = nullptr;
   bool rateKnown_ = false;
@@ -193,6 +208,7 @@ class Resource : public Document {
   std::vector<FileName> unreadCalibrations_;
   std::unique_ptr<ResObjectSequences, ObjectSequencesDeleter> objectSequences_;
   std::vector<std::unique_ptr<FrameSequence>> sequences_;
+  std::unique_ptr<ReadingStep> stepping_;
 };
 
 // The open documents, most recently opened first; the list does not own them.

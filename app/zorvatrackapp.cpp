@@ -622,7 +622,8 @@ bool ZorvatrackApp::ClaimKey(QObject* receiver, QKeyEvent* key) {
   if (IsKey(key, Qt::Key_F1)) return !platform::TableDialog::WithHelpAround(receiver);
   if (IsKey(key, Qt::Key_Escape))
     return contextHelp_.IsOn() ||
-           (docManager_ && docManager_->Playing() && InMainWindow(receiver, mainWindow_.get()));
+           (docManager_ && (docManager_->Playing() || MyDocManager::Reading()) &&
+            InMainWindow(receiver, mainWindow_.get()));
   if (IsKey(key, Qt::Key_Delete) && key->modifiers() == Qt::NoModifier)
     return frameField_ && QApplication::focusWidget() == frameField_;
   return false;
@@ -675,9 +676,12 @@ bool ZorvatrackApp::ProcessAppMsg(QObject* receiver, QKeyEvent* key) {
   if (IsKey(key, Qt::Key_Escape)) {
     AppDecision decision = contextHelp_.Esc();
     Apply(decision);
-    // Esc stops the play as it stops tracking; only when nothing plays does it reach the image
-    // view, which deletes the current point of the frame it shows.
-    return decision.consumed || (docManager_ && docManager_->StopPlaying());
+    // Esc abandons a frame being read and stops the play, as it stops tracking; only when
+    // neither runs does it reach the image view, which deletes the current point of the frame it
+    // shows.
+    if (decision.consumed || !docManager_) return decision.consumed;
+    const bool abandoned = MyDocManager::AbandonReading();
+    return docManager_->StopPlaying() || abandoned;
   }
   if (IsKey(key, Qt::Key_Return) || IsKey(key, Qt::Key_Enter)) {
     if (!frameField_) return false;

@@ -198,6 +198,15 @@ bool ReadAheadOfStep(FrameSequence& video, int n, int step, int end) {
   return reading;
 }
 
+// Starts every image sequence's reads of frames n and n + step before any of them is taken: the
+// cameras then read side by side, and a step waits for its slowest camera rather than for all of
+// them in turn. Frames held or already being read are left as they are.
+void StartPairReads(Document& doc, int n, int step) {
+  for (int i = 0; i < doc.SequenceCount(); ++i)
+    for (const int frame : {n, n + step})
+      doc.Sequence(i)->StartReadAhead(frame, FrameSequence::AheadPixels::kWhereRead);
+}
+
 // Reads a frame through the sequence and attaches work to the image the run tracks: the
 // sequence's bitmap itself, corrected as the shown image is, unless the shown image is filtered
 // (a filter needs the whole frame: the shown image is prepared as it is for the view). The
@@ -382,6 +391,7 @@ int CmTracking(Document& doc, int command, TrackingHost& host) {
       // Every image sequence's pair is read before any object is matched: a frame that cannot
       // be read in one of them leaves the step without a point in any.
       bool readable = true;
+      StartPairReads(doc, n, step);
       for (int i = 0; i < doc.SequenceCount() && readable; ++i) {
         busy = doc.Sequence(i);
         Frame* shown = ShownFrame(doc, i, host, ownFrames);

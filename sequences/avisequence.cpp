@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <mutex>
 #include <new>
 #include <utility>
 #include <vector>
@@ -26,6 +27,15 @@ namespace {
 AviPropertiesRunner& Runner() {
   static AviPropertiesRunner runner;
   return runner;
+}
+
+// The hook is set on the program's thread and run on the reading threads.
+std::mutex g_hookLock;
+ReadAheadHook g_readAheadHook;
+
+ReadAheadHook CurrentReadAheadHook() {
+  const std::lock_guard lock(g_hookLock);
+  return g_readAheadHook;
 }
 
 DibSource SourceOf(const platform::VideoPicture& p) {
@@ -55,6 +65,11 @@ void ShowStatus(const std::string& text) {
 
 void SetAviPropertiesRunner(AviPropertiesRunner runner) { Runner() = std::move(runner); }
 
+void SetReadAheadHook(ReadAheadHook hook) {
+  const std::lock_guard lock(g_hookLock);
+  g_readAheadHook = std::move(hook);
+}
+
 std::string FrameServerScriptLine(const std::string& videoPath) {
   std::string ext = FileName(videoPath).Ext();
   std::transform(ext.begin(), ext.end(), ext.begin(),
@@ -79,7 +94,7 @@ AviFrameSequence::AviFrameSequence(std::string_view name, Document* document)
 AviFrameSequence::~AviFrameSequence() { Close(); }
 
 void AviFrameSequence::Close() {
-  FinishReadAhead();
+  AbandonReadAhead();
   if (countTimer_) {
     countTimer_.reset();
     ShowStatus({});
@@ -249,8 +264,18 @@ bool AviFrameSequence::AwaitReadAhead(int number, std::chrono::milliseconds most
   return !frame || !frame->Reading() || frame->read.wait_for(most) == std::future_status::ready;
 }
 
-void AviFrameSequence::PollFrameCount() {
+void AviFrameSequence::AbandonReadAhead() {
+  video_.AbandonReading();
   FinishReadAhead();
+  video_.ResumeReading();
+  // A frame whose read ended before is kept: it is the frame's picture.
+  for (AheadFrame& frame : ahead_)
+    if (!frame.decoded) frame.position = -1;
+}
+
+void AviFrameSequence::PollFrameCount() {
+  // The count is taken between reads: a long read beside the program is never waited for here.
+  if (ReadingAhead()) return;
   if (!video_.IsOpen()) return;
   // The count found the container's promise broken: what was read by it may be another frame's.
   const bool promiseBroken = framesPromised_ && !video_.FramesPromised();
@@ -418,6 +443,8 @@ const AviFrameSequence::AheadFrame* AviFrameSequence::AheadFor(int number) const
 
 void AviFrameSequence::DecodeAhead(AheadFrame& frame, int position, int width, int height,
                                    const FS_Data& data, AheadPixels pixels) {
+  if (const ReadAheadHook hook = CurrentReadAheadHook())
+    hook(*this, position, [this] { return video_.ReadingAbandoned(); });
   bool decoded = false;
   try {
     CDIB& picture = frame.picture;
@@ -489,6 +516,12 @@ void AviFrameSequence::StartReadAhead(int number, AheadPixels pixels) {
   frame.read = readAhead_.Post(
       [this, &frame, position, width = frameDib.Width(), height = frameDib.Height(), data = fsData,
        pixels] { DecodeAhead(frame, position, width, height, data, pixels); });
+}
+
+bool AviFrameSequence::ReadingAhead() const {
+  return std::any_of(ahead_.begin(), ahead_.end(), [](const AheadFrame& frame) {
+    return frame.Reading() && frame.read.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+  });
 }
 
 void AviFrameSequence::FinishReadAhead() const {

@@ -29,6 +29,13 @@ class QTimer;
 using AviPropertiesRunner = std::function<int(AviFrameSequence&, AviPropertiesModel&)>;
 void SetAviPropertiesRunner(AviPropertiesRunner runner);
 
+// For tests: runs on the reading thread before every read ahead of `position` (a stream frame,
+// 0-based) of `sequence`; `abandoned` tells whether the read has been abandoned since. A hook
+// that waits holds the read. Empty: none.
+using ReadAheadHook = std::function<void(const AviFrameSequence& sequence, int position,
+                                         const std::function<bool()>& abandoned)>;
+void SetReadAheadHook(ReadAheadHook hook);
+
 // The frame server's library, looked up by this name.
 inline constexpr const char* kFrameServerLibrary = "libavisynth.so";
 // The frame server's one-line script that opens the video (no line end).
@@ -82,6 +89,7 @@ class AviFrameSequence : public FrameSequence {
   void StartReadAhead(int number, AheadPixels pixels = AheadPixels::kWhole) override;
   bool FrameReady(int number) const override;
   bool AwaitReadAhead(int number, std::chrono::milliseconds most) const override;
+  void AbandonReadAhead() override;
   FileName& GetFileName() override { return fileName; }
   bool CanClose() override { return true; }
   // Colour on a palette display, and a stream of more than 8 bits per pixel.
@@ -163,6 +171,8 @@ class AviFrameSequence : public FrameSequence {
                    AheadPixels pixels);
   // Waits for every read ahead StartReadAhead began.
   void FinishReadAhead() const;
+  // Whether a read ahead is still under way.
+  bool ReadingAhead() const;
   // Hands frame `number` over from `frame` once its read has ended; false when it did not decode.
   bool TakeAhead(AheadFrame& frame, int number);
   // The frame to read stream `position` ahead into, its read waited for when it must be reused.

@@ -81,6 +81,10 @@ class FrameSequence : public Calibration {
   // Waits at most `most` for a read ahead of frame `number` that is under way; whether none is
   // (any more). Play handles the user's input meanwhile instead of waiting for a slow frame.
   virtual bool AwaitReadAhead(int, std::chrono::milliseconds) const { return true; }
+  // Ends the reads ahead under way at their next picture and drops them (frames already read
+  // ahead are kept): the frame held and the working bitmap stay as they were. A step the user
+  // abandons, and a close, end so at once.
+  virtual void AbandonReadAhead() {}
   virtual FileName& GetFileName() = 0;
   virtual bool CanClose() = 0;
   // A colour sequence on a palette display.

@@ -33,6 +33,7 @@
 #include "platform/events.h"
 #include "platform/strings.h"
 #include "sequences/framesequence.h"
+#include "sequences/ui/playercontrols.h"
 
 namespace {
 constexpr int kZoomCommand = 25014;
@@ -64,6 +65,7 @@ ResourceWindow::ResourceWindow(std::unique_ptr<Resource> document)
 }
 
 ResourceWindow::~ResourceWindow() {
+  delete abort_;
   // The panels work on the document's sequences: they go before it.
   layout_->UndockWindow();
   delete connectPanel_;
@@ -246,8 +248,17 @@ void ResourceWindow::CeObjectSequences(platform::CommandEnabler& ce) {
 void ResourceWindow::CmTracking(int id) { RunTrackingCommand(*document_, id); }
 
 void ResourceWindow::CeTracking(platform::CommandEnabler& ce) {
-  ce.Enable(::CeTracking(*document_));
+  // A run would read other frames than the step under way.
+  ce.Enable(!document_->FrameBeingRead() && ::CeTracking(*document_));
 }
+
+void ResourceWindow::ShowAbortButton(bool shown) {
+  delete abort_;
+  if (shown && g_App && g_App->Toolbar())
+    abort_ = new AbortGadget(g_App->Toolbar(), g_App->MainWindow());
+}
+
+bool ResourceWindow::AbortPressed() const { return abort_ && abort_->Aborted(); }
 
 int ResourceWindow::MinFrameCount() const { return document_->MinFrameCount(); }
 
@@ -277,7 +288,8 @@ void ResourceWindow::AskFrameRate(float* rate, float highest) {
 bool ResourceWindow::event(QEvent* e) {
   if (auto* m = platform::AsMessage(e)) {
     if (m->message == WM_GOTOFRAME) {
-      m->result = document_->EvGoToFrame(static_cast<int>(m->wParam));
+      document_->GoToFrameAnswering(static_cast<int>(m->wParam));
+      m->result = 1;
       return true;
     }
     if (m->message == WM_VIEWNOTIFY) {
@@ -295,6 +307,8 @@ bool ResourceWindow::event(QEvent* e) {
 }
 
 void ResourceWindow::closeEvent(QCloseEvent* e) {
+  // A frame still being read is abandoned: the document closes as it stood before the step.
+  document_->AbandonStep();
   if (std::exchange(closeAgreed_, false) || document_->CanClose())
     e->accept();
   else

@@ -4,6 +4,7 @@
 // views, takes the frame changes and view notifications and passes them to the document, and
 // answers what the document asks of its window.
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -12,6 +13,7 @@
 #include "app/documentwindow.h"
 #include "app/ui/documentchild.h"
 
+class AbortGadget;
 class BildView;
 class ConnectDlg;
 class FrameSequence;
@@ -57,6 +59,8 @@ class ResourceWindow : public QWidget, public DocumentChild, public DocumentWind
   ObjectTemplateDlg* TemplatePanel() const { return templatePanel_; }
   ConnectDlg* ConnectPanel() const { return connectPanel_; }
   void AskFrameRate(float* rate, float highest) override;
+  void ShowAbortButton(bool shown) override;
+  bool AbortPressed() const override;
 
   // The document window became the active one: its layout menu and its frame display.
   void Activated();
@@ -115,6 +119,8 @@ class ResourceWindow : public QWidget, public DocumentChild, public DocumentWind
   ObjectSequenceDlg* objectPanel_;
   ObjectTemplateDlg* templatePanel_;
   ConnectDlg* connectPanel_;
+  // While a step waits for its frame; the toolbar owns it.
+  QPointer<AbortGadget> abort_;
 };
 
 // Makes the image view of a sequence inside its document's window; installed as the sequences'

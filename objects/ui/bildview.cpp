@@ -147,20 +147,44 @@ double BildView::RefreshLeft() const {
   return RefreshInterval() - static_cast<double>(lastPaint_.nsecsElapsed()) / 1e6;
 }
 
+std::vector<BildView*> BildView::DocumentViews() const {
+  std::vector<BildView*> views;
+  if (Document* doc = GetDocument()) {
+    for (int i = 0; i < doc->SequenceCount(); ++i)
+      if (auto* view = doc->Sequence(i) ? qobject_cast<BildView*>(doc->Sequence(i)->view) : nullptr)
+        views.push_back(view);
+  }
+  if (views.empty()) views.push_back(const_cast<BildView*>(this));
+  return views;
+}
+
 void BildView::PaintWithinRefresh() {
   // Frames that follow faster than the screen shows them are painted once per refresh: the
-  // paint then shows the latest of them.
-  const double left = RefreshLeft();
-  if (left <= 0) {
+  // paint then shows the latest of them. The views of a document of several cameras are
+  // painted together, when the first of their timers runs out: it comes after every view has
+  // taken the step's frame.
+  const std::vector<BildView*> views = DocumentViews();
+  double left = 0;
+  for (const BildView* view : views) left = std::max(left, view->RefreshLeft());
+  if (views.size() == 1 && left <= 0) {
     viewport()->update();
   } else if (!paceTimer_.isActive()) {
-    paceTimer_.start(static_cast<int>(std::ceil(left)), Qt::PreciseTimer, this);
+    paceTimer_.start(static_cast<int>(std::ceil(std::max(left, 0.0))), Qt::PreciseTimer, this);
+  }
+}
+
+void BildView::PaintDueViews() {
+  for (BildView* view : DocumentViews()) {
+    if (view != this && !view->paceTimer_.isActive()) continue;
+    view->paceTimer_.stop();
+    view->viewport()->update();
   }
 }
 
 void BildView::RepaintFrame() {
-  // A change on the frame painted (a point moved, a field typed) is painted at once.
-  if (shownFrame_ != paintedFrame_ && RefreshLeft() > 0) {
+  // A change on the frame painted (a point moved, a field typed) is painted at once; a new frame
+  // of one of several cameras with the others.
+  if (shownFrame_ != paintedFrame_ && (RefreshLeft() > 0 || DocumentViews().size() > 1)) {
     PaintWithinRefresh();
     return;
   }
@@ -279,7 +303,21 @@ void BildView::PaintScaled(QPainter& painter, QPoint origin, double zx, double z
   }
 }
 
+namespace {
+BildView::PaintHook& PaintHookRef() {
+  static BildView::PaintHook hook;
+  return hook;
+}
+}  // namespace
+
+void BildView::SetPaintHook(PaintHook hook) { PaintHookRef() = std::move(hook); }
+
 void BildView::paintEvent(QPaintEvent*) {
+  PaintView();
+  if (PaintHookRef()) PaintHookRef()(*this);
+}
+
+void BildView::PaintView() {
   lastPaint_.start();
   paceTimer_.stop();
   FollowDocumentFrame();
@@ -558,10 +596,9 @@ void BildView::timerEvent(QTimerEvent* e) {
     EvTimer();
   else if (e->timerId() == waitTimer_.timerId())
     ShowFrame(waitingFor_);
-  else if (e->timerId() == paceTimer_.timerId()) {
-    paceTimer_.stop();
-    viewport()->update();
-  } else
+  else if (e->timerId() == paceTimer_.timerId())
+    PaintDueViews();
+  else
     QAbstractScrollArea::timerEvent(e);
 }
 

@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "objects/viewmsgs.h"
 #include "platform/commands.h"
@@ -58,6 +60,13 @@ class BildView : public QAbstractScrollArea,
   double RefreshInterval() const;
   // The frame the last paint showed, 0 none (for tests).
   int PaintedFrame() const { return paintedFrame_; }
+  // The frame the view's picture holds, 0 none: what its next paint shows.
+  int ShownFrame() const { return shownFrame_; }
+  // Whether the view waits for the next refresh of the screen to paint its picture.
+  bool PaintDue() const { return paceTimer_.isActive(); }
+  // For tests: called at the end of every paint of every view, with the view. Empty: none.
+  using PaintHook = std::function<void(const BildView&)>;
+  static void SetPaintHook(PaintHook hook);
   // Paints the shown frame into target (the minimised document paints its picture this way).
   void PaintFrame(QPainter& painter, const QRect& target);
   // The frame with its objects scaled into target: the view's own painting, the preview and the
@@ -126,6 +135,8 @@ class BildView : public QAbstractScrollArea,
   // Shows no picture until frame `number` can be read without waiting; the timer looks again.
   void WaitForFrame(int number);
   void PaintWaiting(QPainter& painter, const QRect& client);
+  // The paint itself: the picture, or the wait for it.
+  void PaintView();
   // The frame and its objects with the image's top left at origin, scaled by zx, zy; only the
   // part under visible is drawn.
   void PaintScaled(QPainter& painter, QPoint origin, double zx, double zy, const QRect& visible);
@@ -146,8 +157,14 @@ class BildView : public QAbstractScrollArea,
   void HandSettingTo(BildView* view);
   // Milliseconds until a refresh has passed since the last paint (0 or less: it has).
   double RefreshLeft() const;
-  // Paints the view now if a refresh has passed since its last paint, else once it has.
+  // Paints the view now if a refresh has passed since the last paint of any of the document's
+  // views, else once it has, together with the other views that wait for it.
   void PaintWithinRefresh();
+  // The document's image views, this one included (only this one without a document).
+  std::vector<BildView*> DocumentViews() const;
+  // Paints every view of the document that waits for the refresh, this one included, in one
+  // pass of the window: the views never show different frames.
+  void PaintDueViews();
 
   FrameSequence& sequence_;
   Frame frame_;

@@ -407,6 +407,7 @@ std::size_t VideoFile::IndexBytes() const { return s_ ? s_->index.Bytes() : 0; }
 VideoFile::Run VideoFile::DecodeUntil(int index, VideoPicture& picture) {
   Parts& s = *s_;
   for (;;) {
+    if (LeaveAbandonedRun()) return Run::kLost;
     const DecodeStep step = s.run.Take(inOrder_);
     stats_.packetsDecoded += step.packets;
     if (step.kind == DecodeStep::kEnd || step.kind == DecodeStep::kLost) {
@@ -440,6 +441,12 @@ VideoFile::Run VideoFile::DecodeUntil(int index, VideoPicture& picture) {
   }
 }
 
+bool VideoFile::LeaveAbandonedRun() {
+  if (!abandoned_) return false;
+  s_->run.Forget();
+  return true;
+}
+
 bool VideoFile::Convert(VideoPicture& picture) {
   try {
     return s_->Show(*s_->run.Picture(), picture);
@@ -454,7 +461,7 @@ bool VideoFile::ReadFrame(int index, VideoPicture& picture) {
   const bool back = index < lastRead_;
   // Only steps back are refilled: reading on never runs beside a refill.
   if (!back) s_->refill.Drop();
-  const bool found = ReadExactly(index, picture);
+  const bool found = !abandoned_ && ReadExactly(index, picture);
   lastRead_ = found ? index : -1;
   if (back) SteerRefill(index, found);
   return found;
@@ -517,6 +524,7 @@ bool VideoFile::SeekAndRead(int index, int key, int skipBefore, VideoPicture& pi
   const std::vector<Attempt> attempts = s.run.AttemptsFor(key);
   for (std::size_t i = 0; i < attempts.size(); ++i) {
     const Attempt& a = attempts[i];
+    if (abandoned_) return false;
     if (a.key == missedKey) continue;
     ++stats_.seeks;
     if (!s.run.Begin(a)) continue;

@@ -52,6 +52,7 @@
 // for palette videos and grey videos (see picture_convert.h); upright and all of the first
 // picture's size (see picture_shape.h).
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -196,6 +197,13 @@ class VideoFile {
   const VideoStats& Stats() const { return stats_; }
   void ResetStats() { stats_ = {}; }
 
+  // Abandons the read under way, from any thread: it ends at its next picture and fails, as do
+  // the reads begun until ResumeReading; the reader then stands as after a failed read, and the
+  // next read places itself anew.
+  void AbandonReading() { abandoned_ = true; }
+  void ResumeReading() { abandoned_ = false; }
+  bool ReadingAbandoned() const { return abandoned_; }
+
  private:
   struct Parts;
   enum class Run;
@@ -215,6 +223,8 @@ class VideoFile {
   bool SeekAndRead(int index, int key, int skipBefore, VideoPicture& picture);
   // Decodes on until frame `index` comes out and converts it.
   Run DecodeUntil(int index, VideoPicture& picture);
+  // Ends the run when the read was abandoned; whether it was.
+  bool LeaveAbandonedRun();
   // Converts the decoder's present picture for the caller.
   bool Convert(VideoPicture& picture);
   // Converts a picture kept from an earlier decode for the caller.
@@ -238,6 +248,7 @@ class VideoFile {
   int decoderThreads_ = 0;
   std::size_t pictureBudget_ = PictureCache::kNoOwnBudget;
   VideoStats stats_;
+  std::atomic<bool> abandoned_{false};
 };
 
 // Whether any reader claims files with the extension of `path` (".avi", ".mov" ...).
