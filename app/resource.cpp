@@ -37,7 +37,8 @@ Resource::Resource(const FileName& fileName, bool isResourceFile)
   CreateObjectSequences();
   ReadResourceEntry(0);
   stepping_ = std::make_unique<ReadingStep>(
-      *this, [this](int frame) { ShowStep(frame); },
+      // A count that ended meanwhile may have shortened the document.
+      *this, [this](int frame) { ShowStep(player::ClampFrame(frame, MinFrameCount())); },
       [this] {
         if (window_) window_->ShowFrame(currentFrame_, 1, -1);
       },

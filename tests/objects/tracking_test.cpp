@@ -464,6 +464,42 @@ TEST_F(Tracking, FramesReadAheadTrackAsFramesReadInTurn) {
   EXPECT_TRUE(messages.shown.empty());
 }
 
+// A step reads its frames from every camera at once: every camera is asked for the step's two
+// frames before any of them is taken, so that the cameras decode side by side.
+TEST_F(Tracking, AStepStartsEveryCamerasReadsBeforeTakingAny) {
+  struct Camera : ClipVideo {
+    using ClipVideo::ClipVideo;
+    void StartReadAhead(int number, AheadPixels) override {
+      log->push_back(name + " starts " + std::to_string(number));
+    }
+    const CDIB* ReadFrame(int number, bool force) override {
+      log->push_back(name + " reads " + std::to_string(number));
+      return ClipVideo::ReadFrame(number, force);
+    }
+    std::string name;
+    std::vector<std::string>* log = nullptr;
+  };
+  std::vector<std::string> log;
+  for (const char* name : {"left", "right"}) {
+    auto* camera = new Camera(dir.File(std::string(name) + ".avi"), Walk(), 5, false, WalkStarts());
+    camera->name = name;
+    camera->log = &log;
+    doc.AddFrameSequence(camera);
+  }
+  SetObjects(static_cast<ClipVideo*>(doc.Sequence(0)), algorithm::kSSD);
+  EXPECT_EQ(CmTracking(doc, track::kNext, host), 2);
+  const auto firstRead =
+      std::find_if(log.begin(), log.end(), [](const std::string& call) {
+        return call.find(" reads ") != std::string::npos;
+      });
+  std::vector<std::string> started(log.begin(), firstRead);
+  std::sort(started.begin(), started.end());
+  EXPECT_EQ(started, (std::vector<std::string>{"left starts 1", "left starts 2", "right starts 1",
+                                                "right starts 2"}))
+      << "calls before the first read: " << started.size();
+  EXPECT_TRUE(messages.shown.empty());
+}
+
 TEST_F(Tracking, TheEnablerNeedsATrackedVisibleObjectWithAPoint) {
   ClipVideo* v = AddClip(5);
   EXPECT_FALSE(CeTracking(doc));
