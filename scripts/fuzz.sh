@@ -4,6 +4,8 @@
 # Targets run side by side, one per core. An input that fails is kept as
 # <build>/fuzz-findings/<target>-crash-...: add it to fuzz/regressions/<target>/ with the fix.
 #   fuzz.sh build-folder [seconds per target]
+# The video target gets twelve times as long: each of its inputs is a whole opening of a video
+# (its count, its decoders), so its few seconds would try only a hundred or so.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
@@ -52,11 +54,12 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export LSAN_OPTIONS="suppressions=$root/scripts/sanitizers/lsan.supp"
 
 run_target() {
-  local name=$1 target="$build/fuzz/$1_fuzz"
+  local name=$1 target="$build/fuzz/$1_fuzz" time=$seconds
+  [ "$name" = video ] && time=$((seconds * 12))
   mkdir -p "$work/corpus/$name"
   local corpora=("$work/corpus/$name" "$work/seeds/$name")
   [ -d "$root/fuzz/regressions/$name" ] && corpora+=("$root/fuzz/regressions/$name")
-  if TMPDIR="$work" "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  if TMPDIR="$work" "$target" -max_total_time="$time" -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="$build/fuzz-findings/$name-" "${corpora[@]}" >"$work/$name.log" 2>&1; then
     echo "$name: $(grep -o 'Done [0-9]* runs in [0-9]* second' "$work/$name.log" | tail -1)"
   else
