@@ -199,8 +199,7 @@ inline BareLastGroup BareLastGroupOf(const std::string& path) {
   }
   av_packet_free(&pkt);
   const auto t0 = std::chrono::steady_clock::now();
-  if (lastKey < 0 || av_seek_frame(in.fmt, in.stream, lastKey, AVSEEK_FLAG_BACKWARD) < 0)
-    return {};
+  if (lastKey < 0 || av_seek_frame(in.fmt, in.stream, lastKey, AVSEEK_FLAG_BACKWARD) < 0) return {};
   in.dec->skip_frame = AVDISCARD_NONREF;
   int pictures = 0;
   DecodeOn(in, [&](AVFrame*) { ++pictures; });

@@ -293,7 +293,8 @@ void BM_JumpAfterOpen(benchmark::State& state) {
 }
 
 constexpr int kMostVideos = 4;
-constexpr int kStepsBack = 30;
+// Past the pictures a jump keeps: the step beyond them keeps all the video's share holds.
+constexpr int kStepsBack = 40;
 
 struct Memory {
   double beforeMiB = 0, residentMiB = 0, keptMiB = 0, budgetMiB = 0;
