@@ -9,6 +9,9 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kShareOfMemory = 8;
+// Beyond this, more pictures buy few steps back that the decoding ahead for them would not give,
+// and several open 4K videos would hold gigabytes the user's other work needs.
+constexpr std::size_t kMostBytes = std::size_t{1} << 30;
 // Where the machine does not tell its memory.
 constexpr std::size_t kUnknownMemoryBudget = std::size_t{256} << 20;
 
@@ -16,7 +19,8 @@ constexpr std::size_t kUnknownMemoryBudget = std::size_t{256} << 20;
 
 PictureBudget& PictureBudget::Shared() {
   // Lives as long as the program: a reader closed at its end gives back into it.
-  static PictureBudget* const budget = new PictureBudget(EighthOfMemory());
+  static PictureBudget* const budget =
+      new PictureBudget(std::min(EighthOfMemory(), kMostBytes));
   return *budget;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The one budget of bytes that the pictures kept for steps back draw on, every open video
-// together: an eighth of the machine's memory. Each video's pictures (a holder) take from what is
+// together: an eighth of the machine's memory, at most 1 GiB. Each video's pictures (a holder) take from what is
 // free, up to a fair share: the budget divided by the holders. A holder that finds too little
 // free has those above their share (opened before the others) give back down to it at once,
 // their pictures farthest from use first; one busy at that moment gives back the next time it
@@ -31,7 +31,7 @@ class PictureBudget {
   PictureBudget(const PictureBudget&) = delete;
   PictureBudget& operator=(const PictureBudget&) = delete;
 
-  // The program's budget: an eighth of the machine's memory.
+  // The program's budget: an eighth of the machine's memory, at most 1 GiB.
   static PictureBudget& Shared();
   // An eighth of the machine's physical memory, in bytes.
   static std::size_t EighthOfMemory();

@@ -28,14 +28,16 @@ constexpr std::size_t kTailPadding = 16 + kPlaneAlign;
 // its pictures ahead let go at the end of a run, taken again by the next.
 constexpr std::size_t kIdleShareOfMemory = 32;
 constexpr std::size_t kLeastIdleBytes = std::size_t{64} << 20;
+// Twenty 4K pictures: what a run lets go beyond that is made again cheaper than it is held.
+constexpr std::size_t kMostIdleBytes = std::size_t{256} << 20;
 
 std::size_t IdleBound() {
   const long pages = sysconf(_SC_PHYS_PAGES);
   const long pageBytes = sysconf(_SC_PAGE_SIZE);
   if (pages <= 0 || pageBytes <= 0) return kLeastIdleBytes;
-  return std::max(
+  return std::clamp(
       static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageBytes) / kIdleShareOfMemory,
-      kLeastIdleBytes);
+      kLeastIdleBytes, kMostIdleBytes);
 }
 
 class BufferList {
