@@ -1,10 +1,10 @@
 // Steps back at a held key's pace: 60 single steps back, one every 100 ms, from the last frame of
-// a 4K H.264 clip with groups of 250 pictures (as cameras write them; see kClips), each timed; against 60
-// steps forward at the same pace from the middle of the first group. Reports the worst step back,
-// the steps back over a second, and the average step back against the average step forward,
-// with the machine's cores and its load. Every frame read is checked against the same reader's
-// pictures read in order from the first frame (a plain decode), so a quick wrong picture fails.
-// The clip is made with the ffmpeg command once and kept in the temporary folder
+// a 4K H.264 clip with groups of 250 pictures (as cameras write them; see kClips), each timed;
+// against 60 steps forward at the same pace from the middle of the first group. Reports the worst
+// step back, the steps back over a second, and the average step back against the average step
+// forward, with the machine's cores and its load. Every frame read is checked against the same
+// reader's pictures read in order from the first frame (a plain decode), so a quick wrong picture
+// fails. The clip is made with the ffmpeg command once and kept in the temporary folder
 // (zorvat_video_bench_cache) for later runs.
 
 #include <benchmark/benchmark.h>
@@ -54,10 +54,10 @@ std::string ClipPath(const ClipSpec& spec) {
   if (std::filesystem::exists(path)) return path.string();
   const auto part = dir / "steps_back.part.mp4";
   const std::string cmd = "ffmpeg -nostdin -y -loglevel error -f lavfi -i '" +
-                          std::string(spec.source) + "' -frames:v " +
-                          std::to_string(kClipFrames) + " -c:v libx264 -preset veryfast -g " +
-                          std::to_string(kGroup) + " " + spec.options +
-                          " -x264-params scenecut=0 -pix_fmt yuv420p '" + part.string() + "'";
+                          std::string(spec.source) + "' -frames:v " + std::to_string(kClipFrames) +
+                          " -c:v libx264 -preset veryfast -g " + std::to_string(kGroup) + " " +
+                          spec.options + " -x264-params scenecut=0 -pix_fmt yuv420p '" +
+                          part.string() + "'";
   if (std::system(cmd.c_str()) != 0) return {};
   std::filesystem::rename(part, path);
   return path.string();
@@ -177,9 +177,8 @@ void BM_PacedStepsBack(benchmark::State& state) {
   state.counters["back_in_forward_steps"] = ratio;
   state.counters["back_worst_step"] = static_cast<double>(
       std::max_element(back.seconds.begin(), back.seconds.end()) - back.seconds.begin() + 1);
-  state.counters["steps_over_1s"] = static_cast<double>(
-      std::count_if(back.seconds.begin(), back.seconds.end(),
-                    [](double s) { return s > kMostStepSeconds; }));
+  state.counters["steps_over_1s"] = static_cast<double>(std::count_if(
+      back.seconds.begin(), back.seconds.end(), [](double s) { return s > kMostStepSeconds; }));
   state.counters["packets_refilled"] = static_cast<double>(refilled);
   state.counters["packets_reader"] = static_cast<double>(decoded);
   state.SetLabel(std::string(spec.name) +

@@ -13,6 +13,14 @@ extern "C" {
 
 namespace platform {
 
+namespace {
+
+// The pictures the user stepped over last stay kept, up to this share of the budget: he may turn
+// round, and stepping forward over them again costs nothing.
+constexpr int kTurnRoundShare = 4;
+
+}  // namespace
+
 BackRefill::BackRefill(VideoIndex& index) : index_(index) {}
 
 BackRefill::~BackRefill() {
@@ -32,11 +40,12 @@ void BackRefill::HandOver(int frame, PictureCache& kept) {
   }
   std::vector<Picked> picked = std::move(picked_);
   picked_.clear();
+  const int near = frame + reserve_;
   lock.unlock();
   // Pictures the user has stepped past are of no use; and the count may have numbered the frames
   // otherwise since they were decoded.
   for (const Picked& p : picked)
-    if (p.frame <= frame && Exact(p.frame, p.serial)) kept.Keep(p.frame, *p.picture, frame);
+    if (p.frame <= frame && Exact(p.frame, p.serial)) kept.Keep(p.frame, *p.picture, near);
 }
 
 void BackRefill::Steer(int frame, bool found, const PictureCache& kept) {
@@ -46,13 +55,17 @@ void BackRefill::Steer(int frame, bool found, const PictureCache& kept) {
   }
   const AVFrame* here = kept.Find(frame);
   if (!here) return;  // nothing kept behind the user, nothing to add to
-  const int room = kept.Room(*here);
   int edge = frame;
   while (edge > 0 && kept.Find(edge - 1)) --edge;
+  int ahead = 0;
+  while (kept.Find(frame + ahead + 1)) ++ahead;
+  const int reserve = std::min(ahead, kept.Room(*here) / kTurnRoundShare);
+  const int room = kept.Room(*here) - reserve;
 
   std::lock_guard<std::mutex> lock(mutex_);
   user_ = frame;
   room_ = room;
+  reserve_ = reserve;
   if (running_) {
     // Stepped past the pass: what it keeps would lie ahead of the user.
     if (!Dropped(pass_) && frame < pass_.start) {
@@ -172,7 +185,8 @@ BackRefill::Outcome BackRefill::DecodePass(const Pass& pass) {
       return Outcome::kFailed;
     }
     const int frame = step.frame;
-    if (frame != VideoIndex::kUnknown && frame >= pass.start) Offer(pass, frame, step.serial, *picture);
+    if (frame != VideoIndex::kUnknown && frame >= pass.start)
+      Offer(pass, frame, step.serial, *picture);
     av_frame_unref(picture);
     if (frame >= pass.end) return Outcome::kDone;
   }

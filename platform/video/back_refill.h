@@ -6,7 +6,8 @@
 // decode beforehand, on a thread, a file and a decoder of its own (opened as the reading ones):
 // as soon as the user steps back, it decodes from the key frame of the frames just before the
 // earliest kept picture (the "edge") and keeps those that fit the budget beside the ones the user
-// still needs. Each of its passes stays within one group, except that a group's key frame at the
+// still needs, and beside the ones he stepped over last, up to a quarter of the budget (he may
+// turn round). Each of its passes stays within one group, except that a group's key frame at the
 // edge is reached from the group before, and is as long as the budget allows; the next pass
 // starts once the reader has taken the pictures of the last.
 //
@@ -19,8 +20,8 @@
 // Threads: the refill's thread never touches the reader's cache. It holds its pictures until the
 // reader, on its own thread, takes them into the cache before each read (HandOver). A read that is
 // no step back stops the refill and drops what it held, without waiting for it, and its decoder
-// (with the pictures its threads hold) is closed; reading in order never runs beside it. Frames that are their own key frames (an all-intra video) need no refill:
-// such a frame decodes alone.
+// (with the pictures its threads hold) is closed; reading in order never runs beside it. Frames
+// that are their own key frames (an all-intra video) need no refill: such a frame decodes alone.
 
 #include <atomic>
 #include <condition_variable>
@@ -126,7 +127,8 @@ class BackRefill {
   Pass pass_{};           // the pass under way
   int reached_ = -1;      // the last frame it decoded
   int user_ = 0;          // the frame the user reads
-  int room_ = 0;          // pictures the budget holds
+  int room_ = 0;          // pictures the budget holds behind the user
+  int reserve_ = 0;       // and those it keeps ahead of him
   std::vector<Picked> picked_;
 
   SideThread thread_;  // last: stopped before the decoder goes

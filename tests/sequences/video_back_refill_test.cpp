@@ -26,6 +26,8 @@ constexpr int kGroup = 24;  // key frames at 0, 24, 48, 72, 96
 constexpr const char* kGroups = "-c:v libx264 -bf 3 -g 24 -x264-params scenecut=0";
 // A budget of about twenty of the clip's pictures: runs of steps back outlast it many times.
 constexpr std::size_t kSmallBudget = std::size_t{1} << 20;
+// Steps forward again after a run of steps back that the budget keeps: a quarter of it.
+constexpr int kTurnRound = 4;
 
 struct Clip {
   seqtest::TempDir dir;
@@ -78,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(Indexing, VideoBackRefillTest,
                          });
 
 // With time between the steps, each step back finds its picture decoded ahead, over three group
-// borders: the reading decoder decodes nothing after the jump.
+// borders, and steps forward again find the pictures just stepped over: the reading decoder
+// decodes nothing after the jump.
 TEST(VideoBackRefill, PausedStepsBackDecodeNothingOnTheReadingDecoder) {
   SKIP_WITHOUT_FFMPEG();
   const Clip clip;
@@ -88,9 +91,13 @@ TEST(VideoBackRefill, PausedStepsBackDecodeNothingOnTheReadingDecoder) {
   video.SetPictureBudget(kSmallBudget);
   ExpectExact(video, clip, kFrames - 1, "jump to the last");
   video.ResetStats();
-  StepBack(video, clip, kFrames - 2, kFrames - 2 - 3 * kGroup, true, "paused back");
+  const int lowest = kFrames - 2 - 3 * kGroup;
+  StepBack(video, clip, kFrames - 2, lowest, true, "paused back");
   EXPECT_EQ(video.Stats().packetsDecoded, 0);
   EXPECT_GT(video.Stats().packetsRefilled, 3 * kGroup);
+  // Turning round: the pictures stepped over last are still kept beside those decoded ahead.
+  for (int n = lowest + 1; n <= lowest + kTurnRound; ++n) ExpectExact(video, clip, n, "forward");
+  EXPECT_EQ(video.Stats().packetsDecoded, 0);
 }
 
 struct Abandon {
@@ -164,10 +171,10 @@ TEST_P(VideoRefillIntraTest, NeedsNoRefill) {
   EXPECT_EQ(video.Stats().packetsRefilled, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codecs, VideoRefillIntraTest,
-    ::testing::Values(Intra{"mjpeg", "intra.avi", "-c:v mjpeg -q:v 5"},
-                      Intra{"h264_every_picture_a_key", "intra.mp4", "-c:v libx264 -g 1"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Codecs, VideoRefillIntraTest,
+                         ::testing::Values(Intra{"mjpeg", "intra.avi", "-c:v mjpeg -q:v 5"},
+                                           Intra{"h264_every_picture_a_key", "intra.mp4",
+                                                 "-c:v libx264 -g 1"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
