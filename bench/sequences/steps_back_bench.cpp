@@ -1,8 +1,8 @@
 // Steps back at a held key's pace: 60 single steps back, one every 100 ms, from the last frame of
-// a 4K H.264 clip with groups of 250 pictures (as cameras write them; see kClips), each timed;
-// against 60 steps forward at the same pace from the middle of the first group. Reports the worst
-// step back, the steps back over a second, and the average step back against the average step
-// forward, with the machine's cores and its load. Every frame read is checked against the same
+// 4K H.264 and 10-bit HEVC clips with groups of 250 pictures (as cameras write them; see kClips),
+// each timed; against 60 steps forward at the same pace from the middle of the first group. Reports
+// the worst step back, the steps back over a second, and the average step back against the average
+// step forward, with the machine's cores and its load. Every frame read is checked against the same
 // reader's pictures read in order from the first frame (a plain decode), so a quick wrong picture
 // fails. The clip is made with the ffmpeg command once and kept in the temporary folder
 // (zorvat_video_bench_cache) for later runs.
@@ -32,18 +32,24 @@ constexpr auto kPace = std::chrono::milliseconds(100);  // a held key's repeat
 constexpr double kMostStepSeconds = 1.0;
 constexpr double kMostForwardSteps = 3.0;  // what an average step back may cost
 
-// The clips: x264's quick settings with B-frames, as the other long-group cases make them; and one
+// The clips: x264's quick settings with B-frames, as the other long-group cases make them; one
 // closer to a camera's: a noisy picture at a camera's bit rate, no B-frames (nothing a decode may
-// leave out on its way to the frames wanted).
+// leave out on its way to the frames wanted); and a camera's 10-bit HEVC, slower to decode.
 struct ClipSpec {
   const char* name;
   const char* source;
   const char* options;
 };
 const ClipSpec kClips[] = {
-    {"h264_3840x2160_gop250", "testsrc2=size=3840x2160:rate=60", "-bf 3"},
+    {"h264_3840x2160_gop250", "testsrc2=size=3840x2160:rate=60",
+     "-c:v libx264 -preset veryfast -g 250 -bf 3 -x264-params scenecut=0 -pix_fmt yuv420p"},
     {"h264_3840x2160_gop250_noisy_150M", "testsrc2=size=3840x2160:rate=60,noise=alls=6:allf=t",
-     "-bf 0 -b:v 150M -maxrate 165M -bufsize 165M"},
+     "-c:v libx264 -preset veryfast -g 250 -bf 0 -b:v 150M -maxrate 165M -bufsize 165M "
+     "-x264-params scenecut=0 -pix_fmt yuv420p"},
+    {"hevc10_3840x2160_gop250", "testsrc2=size=3840x2160:rate=60",
+     "-c:v libx265 -preset ultrafast "
+     "-x265-params keyint=250:min-keyint=250:scenecut=0:bframes=3:log-level=none "
+     "-pix_fmt yuv420p10le"},
 };
 
 std::string ClipPath(const ClipSpec& spec) {
@@ -55,9 +61,7 @@ std::string ClipPath(const ClipSpec& spec) {
   const auto part = dir / "steps_back.part.mp4";
   const std::string cmd = "ffmpeg -nostdin -y -loglevel error -f lavfi -i '" +
                           std::string(spec.source) + "' -frames:v " + std::to_string(kClipFrames) +
-                          " -c:v libx264 -preset veryfast -g " + std::to_string(kGroup) + " " +
-                          spec.options + " -x264-params scenecut=0 -pix_fmt yuv420p '" +
-                          part.string() + "'";
+                          " " + spec.options + " '" + part.string() + "'";
   if (std::system(cmd.c_str()) != 0) return {};
   std::filesystem::rename(part, path);
   return path.string();
@@ -187,6 +191,6 @@ void BM_PacedStepsBack(benchmark::State& state) {
                       : ": OVER a second a step or 3 forward steps on average"));
 }
 
-BENCHMARK(BM_PacedStepsBack)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PacedStepsBack)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
