@@ -11,8 +11,9 @@
 
 namespace {
 
-constexpr int kReadingFrame = 32530;  // "Reading frame %d ..."
-// How often the text is shown again: about every quarter of a second.
+constexpr int kReadingFrame = 32530;          // "Reading frame %d ..."
+constexpr int kReadingFrameProgress = 32531;  // "Reading frame %d ... %d %%"
+// How often the text is shown again, with the progress: about every quarter of a second.
 constexpr int kPollsBetweenTexts = 16;
 
 void ShowStatus(const QString& text) {
@@ -51,7 +52,7 @@ void ReadingStep::Poll() {
     return;
   }
   if (!read_.Poll()) {
-    // A menu opened meanwhile clears the status bar's text: it is shown again.
+    // The progress moves on, and a menu opened meanwhile clears the status bar's text.
     if (++polls_ % kPollsBetweenTexts == 0) ShowReading();
     return;
   }
@@ -62,7 +63,11 @@ void ReadingStep::Poll() {
 }
 
 void ReadingStep::ShowReading() {
-  ShowStatus(QString::fromStdString(platform::FormatString(kReadingFrame, read_.Frame())));
+  const platform::ReadingProgress progress = read_.Progress();
+  ShowStatus(QString::fromStdString(
+      progress.Known()
+          ? platform::FormatString(kReadingFrameProgress, read_.Frame(), progress.Percent())
+          : platform::FormatString(kReadingFrame, read_.Frame())));
 }
 
 bool ReadingStep::Abandon() {

@@ -2,7 +2,7 @@
 
 // A step of a document whose frame takes long to read (a jump across a long group of a large
 // video): every camera reads the frame while the window goes on answering. The status bar says
-// which frame is being read, and Esc or the abort button on the toolbar abandons the step, which
+// which frame is being read and how far, and Esc or the abort button on the toolbar abandons the step, which
 // leaves the frame shown before. The frame is shown once every camera has it, all views at once.
 
 #include <chrono>
@@ -43,7 +43,7 @@ class ReadingStep {
  private:
   // The timer's look at the reads, the abort button and a request to end the program.
   void Poll();
-  // "Reading frame n ..." in the status bar.
+  // "Reading frame n ..." in the status bar, with how far the slowest camera has come once known.
   void ShowReading();
   // Puts the status bar and the toolbar back as they were before the step.
   void EndWaiting();

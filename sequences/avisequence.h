@@ -90,6 +90,8 @@ class AviFrameSequence : public FrameSequence {
   bool FrameReady(int number) const override;
   bool AwaitReadAhead(int number, std::chrono::milliseconds most) const override;
   void AbandonReadAhead() override;
+  // The decoder's progress on its way to the frame; waits for no read.
+  platform::ReadingProgress ReadProgress() const override { return video_.ReadProgress(); }
   FileName& GetFileName() override { return fileName; }
   bool CanClose() override { return true; }
   // Colour on a palette display, and a stream of more than 8 bits per pixel.

@@ -19,6 +19,7 @@
 
 #include "base/filename.h"
 #include "calibration/calibrat.h"
+#include "platform/video/read_progress.h"
 #include "sequences/colorpalette.h"
 #include "sequences/dib.h"
 #include "sequences/fsdata.h"
@@ -85,6 +86,9 @@ class FrameSequence : public Calibration {
   // ahead are kept): the frame held and the working bitmap stay as they were. A step the user
   // abandons, and a close, end so at once.
   virtual void AbandonReadAhead() {}
+  // How far the read ahead under way has come, from the thread that started it while it runs;
+  // unknown when none runs or its length is not known (readers that cannot tell).
+  virtual platform::ReadingProgress ReadProgress() const { return {}; }
   virtual FileName& GetFileName() = 0;
   virtual bool CanClose() = 0;
   // A colour sequence on a palette display.

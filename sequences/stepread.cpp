@@ -52,6 +52,20 @@ bool StepRead::Wait(std::chrono::milliseconds most) {
   }
 }
 
+platform::ReadingProgress StepRead::Progress() const {
+  platform::ReadingProgress least;
+  if (!doc_ || !frame_) return least;
+  for (int i = 0; i < doc_->SequenceCount(); ++i) {
+    const FrameSequence* sequence = doc_->Sequence(i);
+    if (!Shown(sequence)) continue;
+    // A camera that has its frame tells nothing: the step waits for the others.
+    const platform::ReadingProgress progress = sequence->ReadProgress();
+    if (progress.Known() && (!least.Known() || progress.Fraction() < least.Fraction()))
+      least = progress;
+  }
+  return least;
+}
+
 void StepRead::Abandon() {
   if (doc_ && frame_)
     for (int i = 0; i < doc_->SequenceCount(); ++i)

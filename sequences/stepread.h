@@ -7,6 +7,8 @@
 
 #include <chrono>
 
+#include "platform/video/read_progress.h"
+
 class Document;
 class FrameSequence;
 
@@ -22,6 +24,8 @@ class StepRead {
   bool Poll();
   // Waits at most `most` until every camera has the frame; whether they have.
   bool Wait(std::chrono::milliseconds most);
+  // How far the least advanced of the cameras still reading has come; unknown when none tells.
+  platform::ReadingProgress Progress() const;
   // Ends the reads at their next picture; every camera keeps the frame it held.
   void Abandon();
   // Forgets the step (its frame was taken).

@@ -406,6 +406,8 @@ std::size_t VideoFile::IndexBytes() const { return s_ ? s_->index.Bytes() : 0; }
 
 VideoFile::Run VideoFile::DecodeUntil(int index, VideoPicture& picture) {
   Parts& s = *s_;
+  // The first picture out: the run's key frame after a seek, else the one after the last read.
+  int from = -1;
   for (;;) {
     if (LeaveAbandonedRun()) return Run::kLost;
     const DecodeStep step = s.run.Take(inOrder_);
@@ -420,7 +422,11 @@ VideoFile::Run VideoFile::DecodeUntil(int index, VideoPicture& picture) {
       s.index.BreakPromise();
       return Run::kBroken;
     }
-    if (step.frame != VideoIndex::kUnknown) s.KeepPicture(step.frame, index);
+    if (step.frame != VideoIndex::kUnknown) {
+      s.KeepPicture(step.frame, index);
+      if (from < 0) from = step.frame;
+      TellProgress(from, step.frame, index);
+    }
     if (step.frame == VideoIndex::kUnknown || step.frame < index) {
       av_frame_unref(s.run.Picture());
       continue;
@@ -439,6 +445,19 @@ VideoFile::Run VideoFile::DecodeUntil(int index, VideoPicture& picture) {
     ++stats_.framesConverted;
     return Run::kFound;
   }
+}
+
+void VideoFile::TellProgress(int from, int frame, int index) {
+  if (from > index) return;
+  const auto total = static_cast<std::uint64_t>(index - from + 1);
+  const auto done = static_cast<std::uint64_t>(std::min(frame, index) - from + 1);
+  progress_ = total << 32 | done;
+  if (pictureHook_) pictureHook_(frame);
+}
+
+ReadingProgress VideoFile::ReadProgress() const {
+  const std::uint64_t word = progress_;
+  return {static_cast<int>(word & 0xffffffffu), static_cast<int>(word >> 32)};
 }
 
 bool VideoFile::LeaveAbandonedRun() {
@@ -462,6 +481,7 @@ bool VideoFile::ReadFrame(int index, VideoPicture& picture) {
   // Only steps back are refilled: reading on never runs beside a refill.
   if (!back) s_->refill.Drop();
   const bool found = !abandoned_ && ReadExactly(index, picture);
+  ForgetProgress();
   lastRead_ = found ? index : -1;
   if (back) SteerRefill(index, found);
   return found;
@@ -529,6 +549,7 @@ bool VideoFile::SeekAndRead(int index, int key, int skipBefore, VideoPicture& pi
     ++stats_.seeks;
     if (!s.run.Begin(a)) continue;
     s.run.LeaveOutBefore(skipping ? skipBefore : -1);
+    ForgetProgress();
     switch (DecodeUntil(index, picture)) {
       case Run::kFound:
         return true;
@@ -557,6 +578,7 @@ bool VideoFile::SeekAndRead(int index, int key, int skipBefore, VideoPicture& pi
 }
 
 bool VideoFile::ReadAfterCount(int index, VideoPicture& picture) {
+  ForgetProgress();  // the wait for the count has no known length
   s_->count.SetReaderSeeking(false);  // the count must not yield to a reader that waits for it
   s_->index.WaitUntilFinished();
   return ReadAgain(index, picture);

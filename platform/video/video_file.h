@@ -54,12 +54,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/video/picture_cache.h"
 #include "platform/video/picture_convert.h"
+#include "platform/video/read_progress.h"
 
 struct AVFrame;
 
@@ -204,6 +206,16 @@ class VideoFile {
   void ResumeReading() { abandoned_ = false; }
   bool ReadingAbandoned() const { return abandoned_; }
 
+  // How far the read under way has come, from any thread: the pictures decoded so far from where
+  // its run began (the key frame it seeks, or the frame after the one the decoder stood on) of
+  // those up to the frame. Unknown while no read runs, before its first picture of the run comes
+  // out and while it waits for the count to reach its frame.
+  ReadingProgress ReadProgress() const;
+  // For tests: runs on the reading thread after each picture a read decodes on its way to its
+  // frame (its number, the progress already told). A hook that waits holds the read. Set while no
+  // read runs; empty: none.
+  void SetPictureHook(std::function<void(int frame)> hook) { pictureHook_ = std::move(hook); }
+
  private:
   struct Parts;
   enum class Run;
@@ -223,6 +235,9 @@ class VideoFile {
   bool SeekAndRead(int index, int key, int skipBefore, VideoPicture& picture);
   // Decodes on until frame `index` comes out and converts it.
   Run DecodeUntil(int index, VideoPicture& picture);
+  // Tells ReadProgress that frame `frame` of the way from `from` to `index` is decoded.
+  void TellProgress(int from, int frame, int index);
+  void ForgetProgress() { progress_ = 0; }
   // Ends the run when the read was abandoned; whether it was.
   bool LeaveAbandonedRun();
   // Converts the decoder's present picture for the caller.
@@ -249,6 +264,10 @@ class VideoFile {
   std::size_t pictureBudget_ = PictureCache::kNoOwnBudget;
   VideoStats stats_;
   std::atomic<bool> abandoned_{false};
+  // ReadProgress's pictures to decode in the high half, those decoded in the low half: one word,
+  // so that another thread never sees the two of different moments.
+  std::atomic<std::uint64_t> progress_{0};
+  std::function<void(int)> pictureHook_;
 };
 
 // Whether any reader claims files with the extension of `path` (".avi", ".mov" ...).

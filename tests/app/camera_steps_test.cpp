@@ -1,6 +1,6 @@
 // A study of three cameras (small H.264 videos made by the ffmpeg command): each step, jump and
 // play step reads every camera's frame exactly, the views paint one frame at a time, and a read
-// held long leaves the window answering: a menu opens, other steps are refused, and Esc or the
+// held long leaves the window answering and says how far it has come: a menu opens, other steps are refused, and Esc or the
 // abort button abandons the read with the frame shown before kept.
 
 #include <QApplication>
@@ -42,6 +42,7 @@
 #include "platform/events.h"
 #include "platform/message_service.h"
 #include "sequences/avisequence.h"
+#include "sequences/picture_holds.h"
 #include "sequences/video_clips.h"
 
 namespace fs = std::filesystem;
@@ -321,6 +322,27 @@ TEST_F(CameraSteps, ALongReadLeavesMenusOpenRefusesStepsAndEscOrAbortKeepsTheFra
   ExpectAllShow(40, "jump after the abandoned ones");
   EXPECT_EQ(FrameField().toStdString(), "40");
   EXPECT_TRUE(messages_.shown.empty());
+}
+
+TEST_F(CameraSteps, ALongReadSaysHowFarTheSlowestCameraHasCome) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  auto* slow = dynamic_cast<AviFrameSequence*>(doc_->Sequence(1));
+  ASSERT_NE(slow, nullptr);
+  // The second camera's decode held halfway to frame 40 (stream position 39); the others have it.
+  videotest::PictureHolds holds(slow->Video(), {20});
+  GoTo(40);
+  ASSERT_EQ(doc_->FrameBeingRead(), 40);
+  ASSERT_GE(holds.WaitFor(20), 20);
+  const platform::ReadingProgress progress = slow->ReadProgress();
+  ASSERT_TRUE(progress.Known());
+  EXPECT_GT(progress.Percent(), 0);
+  EXPECT_LT(progress.Percent(), 100);
+  const QString text = QString("Reading frame 40 ... %1 %").arg(progress.Percent());
+  EXPECT_TRUE(waits::Until([&] { return StatusMessage() == text; }))
+      << StatusMessage().toStdString() << ", not " << text.toStdString();
+  holds.LetGo();
+  ASSERT_TRUE(waits::Until([&] { return StepDone(40); }));
+  EXPECT_TRUE(StatusMessage().isEmpty());
 }
 
 TEST_F(CameraSteps, ClosingTheStudyWhileAFrameIsReadAbandonsTheRead) {
