@@ -13,7 +13,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <ctime>
+#include <fstream>
+#include <thread>
+#include <vector>
 
 #include "objects/tracking.h"
 #include "tracking_clip.h"
@@ -30,6 +34,14 @@ double ProcessSeconds() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+// The machine's load over the last minute, as the figures are given with it.
+double LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  double load = -1;
+  in >> load;
+  return load;
 }
 
 // Seconds to read every frame of the clip in order, from the first; 0 when a frame does not read.
@@ -117,6 +129,84 @@ BENCHMARK_CAPTURE(BM_TrackTenObjects1080p, texture, algorithm::kTextureTracking)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->UseRealTime();
+
+// A study of several cameras: one object tracked in every view through the whole clip, with one
+// camera and with three (the same clip opened by each camera's own reader, as three cameras'
+// videos of one scene), each run checked at the last frame. The three cameras' frames of a step
+// are read side by side: `x_one` is the pace with three over the pace with one, run in turn.
+struct CameraStudy {
+  explicit CameraStudy(int cameras) {
+    g_Defaults = &defaults;
+    SetAviPropertiesRunner(nullptr);
+    for (int c = 0; c < cameras; ++c) {
+      videos.push_back(new AviFrameSequence(TrackingClip(), &doc));
+      doc.AddFrameSequence(videos.back());
+      opened = videos.back()->Open() && (c == 0 || opened);
+    }
+    if (opened) object = doc.ObjectSequences()->NewSequence(seqflag::kNewSequence);
+  }
+  ~CameraStudy() { g_Defaults = nullptr; }
+  CameraStudy(const CameraStudy&) = delete;
+  CameraStudy& operator=(const CameraStudy&) = delete;
+
+  void Reset() {
+    doc.currentFrame = 1;
+    object->algorithm = algorithm::kSSD;
+    for (AviFrameSequence* video : videos) {
+      SubObjectSequence* sub = objdoc::SubsOf(*video).Find(object->number);
+      for (int f = 2; f <= kClipFrames; ++f) sub->RemoveObject(f);
+      sub->AddPoint(1, bench::StartOf(0).first, bench::StartOf(0).second);
+    }
+  }
+  // Whether every view's point of the last frame is the true one.
+  bool OnTrack() {
+    for (AviFrameSequence* video : videos) {
+      const ObjectBase* p = PointWithValue(objdoc::SubsOf(*video).Find(object->number), kClipFrames);
+      if (!p || std::hypot(p->x - (bench::StartOf(0).first + bench::ShiftX(kClipFrames)),
+                           p->y - (bench::StartOf(0).second + bench::ShiftY(kClipFrames))) >
+                    bench::kClipTolerance)
+        return false;
+    }
+    return true;
+  }
+
+  DefaultValueStruct defaults;
+  platform::RecordingMessageService messages;
+  TestDocument doc;
+  std::vector<AviFrameSequence*> videos;
+  bool opened = false;
+  ResObjectSequence* object = nullptr;
+};
+
+// Seconds of one tracking run through the clip; 0 when it did not reach the end on track.
+double TrackStudy(CameraStudy& study, TrackingHost& host) {
+  study.Reset();
+  const auto start = Clock::now();
+  const int reached = CmTracking(study.doc, track::kToEnd, host);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  return reached == kClipFrames && study.messages.shown.empty() && study.OnTrack() ? seconds : 0;
+}
+
+void BM_TrackEveryCamera(benchmark::State& state) {
+  if (TrackingClip().empty()) return state.SkipWithError("ffmpeg with libx264 is needed");
+  CameraStudy one(1), three(3);
+  if (!one.opened || !three.opened) return state.SkipWithError("the clip does not open");
+  TrackingHost host;
+  double oneSeconds = 0, threeSeconds = 0;
+  for (auto _ : state) {
+    const double a = TrackStudy(one, host), b = TrackStudy(three, host);
+    if (a <= 0 || b <= 0) return state.SkipWithError("an object was not tracked to the end");
+    oneSeconds += a;
+    threeSeconds += b;
+  }
+  const double frames = static_cast<double>(state.iterations()) * (kClipFrames - 1);
+  state.counters["one_fps"] = frames / oneSeconds;
+  state.counters["three_fps"] = frames / threeSeconds;
+  state.counters["x_one"] = oneSeconds / threeSeconds;
+  state.counters["cores"] = std::thread::hardware_concurrency();
+  state.counters["load"] = LoadAverage();
+}
+BENCHMARK(BM_TrackEveryCamera)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // Reading alone: every frame of the clip through the video reader, in order.
 void BM_ReadClip1080p(benchmark::State& state) {
