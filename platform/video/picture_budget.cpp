@@ -19,16 +19,19 @@ constexpr std::size_t kUnknownMemoryBudget = std::size_t{256} << 20;
 
 PictureBudget& PictureBudget::Shared() {
   // Lives as long as the program: a reader closed at its end gives back into it.
-  static PictureBudget* const budget =
-      new PictureBudget(std::min(EighthOfMemory(), kMostBytes));
+  static PictureBudget* const budget = [] {
+    const std::size_t memory = PhysicalMemory();
+    return new PictureBudget(memory ? std::min(memory / kShareOfMemory, kMostBytes)
+                                    : kUnknownMemoryBudget);
+  }();
   return *budget;
 }
 
-std::size_t PictureBudget::EighthOfMemory() {
+std::size_t PhysicalMemory() {
   const long pages = sysconf(_SC_PHYS_PAGES);
   const long pageBytes = sysconf(_SC_PAGE_SIZE);
-  if (pages <= 0 || pageBytes <= 0) return kUnknownMemoryBudget;
-  return static_cast<std::size_t>(pages) / kShareOfMemory * static_cast<std::size_t>(pageBytes);
+  if (pages <= 0 || pageBytes <= 0) return 0;
+  return static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageBytes);
 }
 
 std::size_t PictureBudget::Total() const {

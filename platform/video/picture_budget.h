@@ -1,9 +1,9 @@
 #pragma once
 
 // The one budget of bytes that the pictures kept for steps back draw on, every open video
-// together: an eighth of the machine's memory, at most 1 GiB. Each video's pictures (a holder) take from what is
-// free, up to a fair share: the budget divided by the holders. A holder that finds too little
-// free has those above their share (opened before the others) give back down to it at once,
+// together: an eighth of the machine's memory, at most 1 GiB. Each video's pictures (a holder) take
+// from what is free, up to a fair share: the budget divided by the holders. A holder that finds too
+// little free has those above their share (opened before the others) give back down to it at once,
 // their pictures farthest from use first; one busy at that moment gives back the next time it
 // keeps a picture. Nothing is taken that is not free, so the pictures kept never hold more than
 // the budget.
@@ -13,6 +13,9 @@
 #include <vector>
 
 namespace platform {
+
+// The machine's physical memory in bytes; 0 where the machine does not tell it.
+std::size_t PhysicalMemory();
 
 // What draws on the budget.
 class BudgetHolder {
@@ -33,8 +36,6 @@ class PictureBudget {
 
   // The program's budget: an eighth of the machine's memory, at most 1 GiB.
   static PictureBudget& Shared();
-  // An eighth of the machine's physical memory, in bytes.
-  static std::size_t EighthOfMemory();
 
   std::size_t Total() const;
   // For tests: another total; what is held beyond it is given back as the holders keep pictures.

@@ -1,5 +1,7 @@
 #include "platform/video/picture_buffers.h"
 
+#include "platform/video/picture_budget.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -32,12 +34,7 @@ constexpr std::size_t kLeastIdleBytes = std::size_t{64} << 20;
 constexpr std::size_t kMostIdleBytes = std::size_t{256} << 20;
 
 std::size_t IdleBound() {
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long pageBytes = sysconf(_SC_PAGE_SIZE);
-  if (pages <= 0 || pageBytes <= 0) return kLeastIdleBytes;
-  return std::clamp(
-      static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageBytes) / kIdleShareOfMemory,
-      kLeastIdleBytes, kMostIdleBytes);
+  return std::clamp(PhysicalMemory() / kIdleShareOfMemory, kLeastIdleBytes, kMostIdleBytes);
 }
 
 class BufferList {
