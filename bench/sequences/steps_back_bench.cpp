@@ -14,12 +14,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/video/video_file.h"
+#include "video_bench_util.h"
 
 namespace {
 
@@ -72,13 +72,6 @@ std::uint64_t Hash(const platform::VideoPicture& p) {
   std::uint64_t h = 1469598103934665603ull;
   for (std::size_t i = 0; i < p.pixels.size(); i += 61) h = (h ^ p.pixels[i]) * 1099511628211ull;
   return h;
-}
-
-double LoadAverage() {
-  std::ifstream in("/proc/loadavg");
-  double load = -1;
-  in >> load;
-  return load;
 }
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -173,7 +166,7 @@ void BM_PacedStepsBack(benchmark::State& state) {
   }
   const double ratio = back.Average() / forward.Average();
   state.counters["cores"] = static_cast<double>(std::thread::hardware_concurrency());
-  state.counters["load"] = LoadAverage();
+  state.counters["load"] = videobench::LoadAverage();
   state.counters["jump_last_ms"] = 1e3 * jump;
   state.counters["back_worst_ms"] = 1e3 * back.Worst();
   state.counters["back_avg_ms"] = 1e3 * back.Average();

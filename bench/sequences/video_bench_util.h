@@ -238,13 +238,18 @@ inline bool InChild(Result& result, Measure measure) {
   return got == sizeof(Result) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The machine's load over the last minute; -1 where it cannot be read.
+inline double LoadAverage() {
+  double load = -1;
+  std::ifstream("/proc/loadavg") >> load;
+  return load;
+}
+
 // The machine's cores and its load over the last minute, beside every figure: the machine is
 // shared, and a figure means little without them.
 inline void ReportMachine(benchmark::State& state) {
   state.counters["nproc"] = std::thread::hardware_concurrency();
-  double load = 0;
-  std::ifstream("/proc/loadavg") >> load;
-  state.counters["load1"] = load;
+  state.counters["load1"] = LoadAverage();
 }
 
 }  // namespace videobench
