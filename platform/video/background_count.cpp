@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <system_error>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -181,7 +182,15 @@ void BackgroundCount::Count(DecoderUse use) {
 
 void BackgroundCount::Start(DecoderUse use) {
   confirming_ = use == DecoderUse::kConfirming;
-  counting_ = std::thread([this, use] { Count(use); });
+  try {
+    counting_ = std::thread([this, use] { Count(use); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the file is counted now, whole, as it is opened, so that it still
+    // opens. Nothing reads beside it to yield to, and nothing may hold it.
+    confirming_ = false;
+    HoldAt(-1);
+    Count(DecoderUse::kCounting);
+  }
 }
 
 void BackgroundCount::WaitUntilDone() {

@@ -57,7 +57,8 @@ class BackgroundCount {
 
   void SetSource(Source source) { source_ = std::move(source); }
   // Starts the count: kCounting counts on every thread, kConfirming confirms a promise on few. The
-  // index is finished when the count ends, however it ends.
+  // index is finished when the count ends, however it ends. Where no thread can be made for it,
+  // counts the whole file before it returns.
   void Start(DecoderUse use);
   // Waits until the count (and the decode of its patched pictures) has ended.
   void WaitUntilDone();

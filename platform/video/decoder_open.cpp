@@ -115,19 +115,29 @@ int UnitLengthBytes(const AVCodecParameters& par) {
   return 0;
 }
 
-bool UnitsWhole(const AVPacket& p, int lengthBytes) {
+bool ForEachUnit(const AVPacket& p, int lengthBytes,
+                 const std::function<void(const std::uint8_t* unit, int size)>& take) {
+  if (lengthBytes <= 0) return false;
   int at = 0;
   while (at < p.size) {
     if (p.size - at < lengthBytes + 1) return false;
     std::uint32_t length = 0;
     for (int i = 0; i < lengthBytes; ++i) length = (length << 8) | p.data[at + i];
     at += lengthBytes;
-    // A unit of no bytes, one beyond the packet, or one whose header's first bit is set.
-    if (length == 0 || length > static_cast<std::uint32_t>(p.size - at) || (p.data[at] & 0x80))
-      return false;
+    if (length == 0 || length > static_cast<std::uint32_t>(p.size - at)) return false;
+    take(p.data + at, static_cast<int>(length));
     at += static_cast<int>(length);
   }
   return true;
+}
+
+bool UnitsWhole(const AVPacket& p, int lengthBytes) {
+  // A unit of no bytes, one beyond the packet, or one whose header's first bit is set.
+  bool headersTaken = true;
+  const bool whole = ForEachUnit(p, lengthBytes, [&](const std::uint8_t* unit, int) {
+    headersTaken = headersTaken && !(unit[0] & 0x80);
+  });
+  return whole && headersTaken;
 }
 
 bool Patched(const AVFrame& f) { return (f.flags & AV_FRAME_FLAG_CORRUPT) || f.decode_error_flags; }

@@ -6,6 +6,8 @@
 // take. Also what a packet or a decoded picture tells of its own soundness, which the opening
 // pass, the count and the run all ask.
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -74,6 +76,10 @@ int UnitLengthBytes(const AVCodecParameters& par);
 // header the decoder takes: a packet whose bytes were overwritten or cut seldom does, and the
 // decoder may show no picture for it.
 bool UnitsWhole(const AVPacket& p, int lengthBytes);
+// Hands `take` each unit of the packet after its length (its header byte first, never empty);
+// false when the units do not fill the packet, which stops the walk at the unit that overruns.
+bool ForEachUnit(const AVPacket& p, int lengthBytes,
+                 const std::function<void(const std::uint8_t* unit, int size)>& take);
 // Whether the decoder had to patch the picture: a packet cut short or damaged.
 bool Patched(const AVFrame& f);
 

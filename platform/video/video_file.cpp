@@ -88,7 +88,8 @@ struct PassFound {
   int tailStart = 0;  // the last packet the container calls a key frame: the last group's start
   // Every packet holds whole units after their lengths (see UnitsWhole).
   bool unitsWhole = true;
-  // The parser read every packet's headers (see HeaderCheck).
+  // Every packet's headers read and hold a picture, in the order of the timestamps (see
+  // HeaderCheck).
   bool headersRead = true;
   // The colour table a palette stream sent with its first packet.
   std::vector<std::uint8_t> palette;
@@ -113,7 +114,7 @@ PassFound PacketPass(StreamFile& file, int stream, VideoIndex& index,
   facts.showsEachPacket = par.codec_id == AV_CODEC_ID_H264 || par.codec_id == AV_CODEC_ID_HEVC;
   // The headers are read only where they can decide a promise.
   std::optional<HeaderCheck> headers;
-  if (!onePerPacket && facts.sampleTable && facts.showsEachPacket) headers.emplace(par);
+  if (!onePerPacket && facts.sampleTable && facts.showsEachPacket) headers.emplace(par, lengthBytes);
   while (file.ReadPacket(stream, packet.get())) {
     std::size_t size = 0;
     const std::uint8_t* pal = av_packet_get_side_data(packet.get(), AV_PKT_DATA_PALETTE, &size);
@@ -138,7 +139,7 @@ PassFound PacketPass(StreamFile& file, int stream, VideoIndex& index,
     index.Finish();
   } else {
     facts.unitsWhole = found.unitsWhole;
-    facts.headersRead = found.headersRead;
+    facts.headersRead = found.headersRead && (!headers || headers->OrderAgrees());
     promise.Make(facts, index);
   }
   return found;

@@ -20,7 +20,8 @@ struct ContainerFacts {
   bool showsEachPacket = false;  // H.264 or HEVC: the decoder shows each packet's picture once, in
                                  // timestamp order
   bool unitsWhole = false;       // every packet holds whole units after their lengths
-  bool headersRead = false;      // the parser read every packet's headers (see header_check.h)
+  bool headersRead = false;      // every packet's headers read and hold a picture, in the
+                                 // order of the timestamps (see header_check.h)
 };
 
 class ContainerPromise {

@@ -19,6 +19,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "h264_units.h"
 #include "mp4_boxes.h"
 #include "platform/video/video_file.h"
 #include "video_clips.h"
@@ -117,17 +118,18 @@ void ExpectJumpsExact(const std::string& clip, int hold, const std::vector<int>&
   }
 }
 
-// A B picture's slice header overwritten with eight bytes of 0xFF, after the unit's length and
-// its one byte of header (H.264), in the first packet from the middle on whose picture others
-// refer to or not, as `referred` says.
+// A B picture in the first packet from the middle on whose picture others refer to or not, as
+// `referred` says, made one the decoder refuses (`overwrite`: its slice header overwritten with
+// eight bytes of 0xFF after the unit's length and its one byte of header, which the headers'
+// check finds; else RefuseByQuantiser, which it cannot).
 struct Hit {
   std::string clip;
   int serial = -1;
   int frame = -1;  // promised
 };
 
-Hit OverwriteBSliceHeader(const seqtest::TempDir& dir, const std::string& clip, bool referred,
-                          const std::string& name) {
+Hit RefuseBPicture(const seqtest::TempDir& dir, const std::string& clip, bool referred,
+                   bool overwrite, const std::string& name) {
   const std::vector<Sample> packets = VideoPackets(clip);
   std::string bytes = ReadAll(clip);
   const auto refersTo = [&](int serial) {
@@ -136,34 +138,38 @@ Hit OverwriteBSliceHeader(const seqtest::TempDir& dir, const std::string& clip, 
   Hit hit;
   for (int serial = static_cast<int>(packets.size()) / 2; serial < static_cast<int>(packets.size());
        ++serial) {
-    if (packets[serial].key || packets[serial].size < 16 || !ShownEarlier(packets, serial) ||
+    if (packets[serial].key || packets[serial].size < 64 || !ShownEarlier(packets, serial) ||
         refersTo(serial) != referred)
       continue;
     hit.serial = serial;
     break;
   }
   if (hit.serial < 0) return hit;
-  bytes.replace(static_cast<std::size_t>(packets[hit.serial].pos) + 5, 8, std::string(8, '\xff'));
+  const Sample& p = packets[hit.serial];
+  if (overwrite) bytes.replace(static_cast<std::size_t>(p.pos) + 5, 8, std::string(8, '\xff'));
   hit.clip = dir.Write(name, bytes);
+  if (!overwrite && !videotest::RefuseByQuantiser(hit.clip, p.pos, p.size)) hit.serial = -1;
   hit.frame = PromisedFrame(packets, hit.serial);
   return hit;
 }
 
-// A clip of 60 frames (groups of `group`) with one B picture refused as OverwriteBSliceHeader
-// leaves it, its plain decode, and whether its frames are promised right after opening with the
-// count held before that packet.
+// A clip of 60 frames (groups of `group`) with one B picture refused as RefuseBPicture leaves
+// it, its plain decode, and whether its frames are promised right after opening with the count
+// held before that packet.
 struct Refused {
   Hit hit;
   std::vector<std::uint64_t> plain;
   bool promised = false;
 };
 
-void MakeRefused(const seqtest::TempDir& dir, int group, bool referred, Refused& out) {
-  const std::string made =
-      videotest::MakeClip(dir, "b.mp4", "-c:v libx264 -bf 3 -g " + std::to_string(group), 60,
-                          "testsrc2=size=160x120:rate=25");
+void MakeRefused(const seqtest::TempDir& dir, int group, bool referred, bool overwrite,
+                 Refused& out) {
+  // A constant quantiser, so that a B picture raises it over the parameter set's.
+  const std::string made = videotest::MakeClip(
+      dir, "b.mp4", "-c:v libx264 -bf 3 -qp 30 -g " + std::to_string(group), 60,
+      "testsrc2=size=160x120:rate=25");
   ASSERT_FALSE(made.empty());
-  out.hit = OverwriteBSliceHeader(dir, made, referred, "refused.mp4");
+  out.hit = RefuseBPicture(dir, made, referred, overwrite, "refused.mp4");
   ASSERT_GE(out.hit.serial, 0) << "no such B picture";
   out.plain = videotest::SequentialHashes(out.hit.clip);
   ASSERT_EQ(out.plain.size(), 59u) << "the decoder shows a picture for the packet";
@@ -174,14 +180,14 @@ void MakeRefused(const seqtest::TempDir& dir, int group, bool referred, Refused&
   opened.HoldCountAt(-1);
 }
 
-// A referenced B picture the decoder refuses: the parser cannot read its header, so the
+// A referenced B picture the decoder refuses: its header does not read, so the
 // container is not taken at its word, and every frame after it (in its group and the later ones)
 // is the plain decode's.
 TEST(PromisedFramesTest, APacketWhoseHeaderDoesNotReadLeavesTheFramesToTheCount) {
   SKIP_WITHOUT_FFMPEG();
   seqtest::TempDir dir;
   Refused r;
-  ASSERT_NO_FATAL_FAILURE(MakeRefused(dir, 20, true, r));
+  ASSERT_NO_FATAL_FAILURE(MakeRefused(dir, 20, true, true, r));
   EXPECT_FALSE(r.promised);
   std::vector<int> jumps;
   for (int n = r.hit.frame; n < 59; n += 4) jumps.push_back(n);
@@ -190,15 +196,15 @@ TEST(PromisedFramesTest, APacketWhoseHeaderDoesNotReadLeavesTheFramesToTheCount)
   ExpectJumpsExact(r.hit.clip, -1, jumps, r.plain);
 }
 
-// A disposable B picture the decoder refuses while the parser reads its header: the promise
-// stands until a run passes over the frame, and the frames after it in its group are the plain
-// decode's (read once the count has come).
+// A disposable B picture the decoder refuses while every header reads: the promise stands until
+// a run passes over the frame, and the frames after it in its group are the plain decode's (read
+// once the count has come).
 TEST(PromisedFramesTest, ARunThatPassesOverAPromisedFrameDropsThePromise) {
   SKIP_WITHOUT_FFMPEG();
   seqtest::TempDir dir;
   Refused r;
-  ASSERT_NO_FATAL_FAILURE(MakeRefused(dir, 30, false, r));
-  ASSERT_TRUE(r.promised) << "the parser did not read the header: no run is checked";
+  ASSERT_NO_FATAL_FAILURE(MakeRefused(dir, 30, false, false, r));
+  ASSERT_TRUE(r.promised) << "the headers' check found the picture: no run is checked";
   const std::vector<int> jumps = {r.hit.frame, r.hit.frame + 1, r.hit.frame + 2};
   ExpectJumpsExact(r.hit.clip, r.hit.serial, jumps, r.plain);
 }

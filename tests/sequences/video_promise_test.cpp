@@ -9,7 +9,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <QCoreApplication>
@@ -24,28 +23,21 @@
 
 namespace {
 
-// Swaps the times of the two B pictures after the first P picture (samples 2 and 3, which share
-// one entry of the composition offsets): the container then orders them one way and the decoder
-// shows them the other, while the number of frames stays.
-void SwapTheFirstTwoBPictures(std::string& b) {
+// Lists as a key frame the picture decoded right after the second key frame of an HEVC clip with
+// B pictures: the P picture the next ones refer to, which the decoder does not call a key frame.
+// Every picture stays where it was, so the number of frames stays; only the count, decoding from
+// the start, finds the key frame promised wrong.
+void ListAPPictureAsKeyFrame(std::string& b) {
   using videotest::Get32;
   using videotest::Put32;
-  const std::size_t ctts = videotest::SampleTableBox(b, "ctts");
-  ASSERT_NE(ctts, std::string::npos);
-  // Entries: (1, I), (1, P), (2, B B) ...
-  const std::size_t third = ctts + 16 + 2 * 8;
-  ASSERT_EQ(Get32(b, ctts + 16), 1u);
-  ASSERT_EQ(Get32(b, ctts + 24), 1u);
-  ASSERT_EQ(Get32(b, third), 2u);
-  const std::uint32_t offset = Get32(b, third + 4);
-  const std::uint32_t delta = Get32(b, ctts + 20) - offset;  // one frame's duration
-  Put32(b, third, 1);
-  Put32(b, third + 4, offset + delta);
-  std::string second(8, '\0');
-  Put32(second, 0, 1);
-  Put32(second, 4, offset - delta);
-  videotest::InsertInSampleTable(b, "ctts", third + 8, second);
-  Put32(b, ctts + 12, Get32(b, ctts + 12) + 1);
+  const std::size_t stss = videotest::SampleTableBox(b, "stss");
+  ASSERT_NE(stss, std::string::npos);
+  const std::uint32_t entries = Get32(b, stss + 12);
+  ASSERT_GE(entries, 2u);
+  std::string number(4, '\0');
+  Put32(number, 0, Get32(b, stss + 20) + 1);  // sample numbers count from 1
+  videotest::InsertInSampleTable(b, "stss", stss + 24, number);
+  Put32(b, stss + 12, entries + 1);
 }
 
 std::vector<std::uint8_t> Pixels(const CDIB& dib) {
@@ -77,11 +69,12 @@ class PictureView : public QObject {
 TEST(VideoPromiseTest, ABrokenPromiseHasTheFrameShownReadAgainEvenWhenTheCountStays) {
   SKIP_WITHOUT_FFMPEG();
   seqtest::TempDir dir;
-  const std::string made = videotest::MakeClip(dir, "b.mp4", "-c:v libx264 -bf 2 -g 30", 60);
+  const std::string made = videotest::MakeClip(
+      dir, "h.mp4", "-c:v libx265 -bf 2 -g 20 -keyint_min 20 -x265-params log-level=none", 60);
   ASSERT_FALSE(made.empty());
   std::string bytes = videotest::ReadBytes(made);
-  SwapTheFirstTwoBPictures(bytes);
-  const std::string clip = dir.Write("swapped.mp4", bytes);
+  ASSERT_NO_FATAL_FAILURE(ListAPPictureAsKeyFrame(bytes));
+  const std::string clip = dir.Write("listed.mp4", bytes);
 
   // What the frames are once counted.
   AviFrameSequence counted(clip, nullptr);
@@ -113,16 +106,11 @@ TEST(VideoPromiseTest, ABrokenPromiseHasTheFrameShownReadAgainEvenWhenTheCountSt
   seq->Video().HoldCountAt(0);  // nothing counted: frame 3 is read by the promise
   ASSERT_TRUE(seq->Open());
   ASSERT_TRUE(seq->Video().FramesPromised());
-  // The run to frame 3 passes over the picture the promise puts there: the read waits for the
-  // count, let go a little later.
-  std::thread release([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    seq->Video().HoldCountAt(-1);
-  });
   doc.EvGoToFrame(3);
-  release.join();
   ASSERT_EQ(view.showings, 1);
-  EXPECT_TRUE(view.shown == frames[2]) << "a picture shown under another frame's number";
+  EXPECT_TRUE(view.shown == frames[2]);
+  EXPECT_TRUE(seq->Video().FramesPromised()) << "the first group holds no false key frame";
+  seq->Video().HoldCountAt(-1);
   ASSERT_TRUE(wait(*seq));
   EXPECT_FALSE(seq->Video().FramesPromised());
   EXPECT_EQ(seq->Frames(), 60);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/video/video_file.h"
+#include "h264_units.h"
 #include "video_clips.h"
 #include "video_reference.h"
 
@@ -152,13 +153,13 @@ bool Disposable(const seqtest::TempDir& dir, const std::string& path, int serial
 
 // A picture damaged beyond decoding inside an MP4 is no frame of a decode from the start. A
 // packet whose units' lengths no longer add up, or whose slice header the parser cannot read,
-// keeps the container from being taken at its word; where the parser reads it and the decoder
-// still refuses the picture (a disposable picture's slice header overwritten), the count finds a
+// keeps the container from being taken at its word; where every header reads and the decoder
+// still refuses the picture (a disposable picture's quantiser beyond the limit), the count finds a
 // frame fewer than the sample table promised, the promise goes with every picture kept by it,
 // and from then on the frames are the count's.
 TEST(VideoStepsTest, ACountThatFindsOtherFramesThanPromisedDecides) {
   SKIP_WITHOUT_FFMPEG();
-  LongClip clip("damaged.mp4", "-c:v libx264 -bf 3 -g 50 -x264-params scenecut=0", 120);
+  LongClip clip("damaged.mp4", "-c:v libx264 -bf 3 -qp 30 -g 50 -x264-params scenecut=0", 120);
   ASSERT_FALSE(clip.path.empty());
   const std::string whole = clip.path;
   // The unit's length and header stay, or not.
@@ -175,7 +176,8 @@ TEST(VideoStepsTest, ACountThatFindsOtherFramesThanPromisedDecides) {
   clip.path = whole;
   int disposable = 30;
   while (!Disposable(clip.dir, clip.path, disposable)) ASSERT_LT(++disposable, 50);
-  ASSERT_TRUE(OverwritePacket(clip.dir, clip.path, disposable, kHeader, std::string(8, '\xff')));
+  const auto [pos, size] = PacketPlace(clip.dir, clip.path, disposable);
+  ASSERT_TRUE(videotest::RefuseByQuantiser(clip.path, pos, static_cast<int>(size)));
   clip.reference = videotest::SequentialHashes(clip.path);
   ASSERT_EQ(clip.reference.size(), 119u) << "the decoder shows a picture for the packet";
 
