@@ -114,7 +114,8 @@ PassFound PacketPass(StreamFile& file, int stream, VideoIndex& index,
   facts.showsEachPacket = par.codec_id == AV_CODEC_ID_H264 || par.codec_id == AV_CODEC_ID_HEVC;
   // The headers are read only where they can decide a promise.
   std::optional<HeaderCheck> headers;
-  if (!onePerPacket && facts.sampleTable && facts.showsEachPacket) headers.emplace(par, lengthBytes);
+  if (!onePerPacket && facts.sampleTable && facts.showsEachPacket)
+    headers.emplace(par, lengthBytes);
   while (file.ReadPacket(stream, packet.get())) {
     std::size_t size = 0;
     const std::uint8_t* pal = av_packet_get_side_data(packet.get(), AV_PKT_DATA_PALETTE, &size);
@@ -164,6 +165,17 @@ struct VideoFile::Parts {
     kept.Keep(shown, *run.Picture(), wanted);
   }
 
+  // Whether the run's picture of frame `frame`, decoded after a picture the decoder patched, is
+  // the one a decode from the start shows: the count has ended without finding the frame
+  // patched, or (nothing ever promised) has counted it so. The count may end while the run
+  // decodes; it marks patched pictures before it ends, and breaks a promise before it drops it,
+  // hence the order of the questions.
+  bool PatchedRunExact(int frame) const {
+    const bool promiseMade = index.Promised() || index.PromiseBroken();
+    const bool finished = index.Finished();
+    return !index.IsPatched(frame) && (finished || !promiseMade);
+  }
+
   // The pictures of `pictureBytes` each kept behind a frame read, itself included: as many as
   // the budget holds, fewer after a jump.
   int Window(std::size_t pictureBytes) const {
@@ -201,9 +213,10 @@ struct VideoFile::Parts {
   BackRefill refill;
 };
 
-// kUnsure: found by the container's promise, but patched pictures lay on the way while the count
-// has not ended, so whether the frame is patched is not known yet. kBroken: the run showed the
-// promise wrong, which is dropped; the frame is read as the count says.
+// kUnsure: patched pictures lay on the way, and the frame is patched or, found by the container's
+// promise, not known yet to be otherwise: it is read once the count has ended. kBroken: the run
+// (or the count, since the read began) showed the promise wrong, which is dropped; the frame is
+// read as the count says.
 enum class VideoFile::Run { kFound, kMissing, kLost, kUnsure, kBroken };
 
 VideoFile::VideoFile() = default;
@@ -413,6 +426,12 @@ VideoFile::Run VideoFile::DecodeUntil(int index, VideoPicture& picture) {
     if (LeaveAbandonedRun()) return Run::kLost;
     const DecodeStep step = s.run.Take(inOrder_);
     stats_.packetsDecoded += step.packets;
+    if (!s.index.Known(index)) {
+      // The count found the promise wrong since the read began: the frame and those before it
+      // are unknown until the count reaches them, and the frame is read as the count says.
+      if (step.kind == DecodeStep::kPicture) av_frame_unref(s.run.Picture());
+      return Run::kBroken;
+    }
     if (step.kind == DecodeStep::kEnd || step.kind == DecodeStep::kLost) {
       s.run.End();
       return step.kind == DecodeStep::kLost || !s.run.Started() ? Run::kLost : Run::kMissing;
@@ -436,7 +455,7 @@ VideoFile::Run VideoFile::DecodeUntil(int index, VideoPicture& picture) {
       av_frame_unref(s.run.Picture());
       return Run::kMissing;
     }
-    if (s.run.PicturePatched() && s.index.Promised() && !s.index.Finished()) {
+    if (s.run.PicturePatched() && !s.PatchedRunExact(index)) {
       av_frame_unref(s.run.Picture());
       return Run::kUnsure;
     }
@@ -579,7 +598,7 @@ bool VideoFile::SeekAndRead(int index, int key, int skipBefore, VideoPicture& pi
 }
 
 bool VideoFile::ReadAfterCount(int index, VideoPicture& picture) {
-  ForgetProgress();  // the wait for the count has no known length
+  ForgetProgress();                   // the wait for the count has no known length
   s_->count.SetReaderSeeking(false);  // the count must not yield to a reader that waits for it
   s_->index.WaitUntilFinished();
   return ReadAgain(index, picture);
