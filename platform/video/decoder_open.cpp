@@ -36,9 +36,15 @@ AVCodecContext* OpenDecoder(const AVCodec* codec, const AVStream* st, DecoderUse
     c->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
   }
   c->pkt_timebase = st->time_base;
-  // Decoders that may leave areas unwritten get cleared pictures; the reading decoder's others
-  // are kept for steps back: no fresh buffer for each.
-  if (!ClearNewPictures(*c) && use == DecoderUse::kReading) UseRecycledBuffers(c);
+  // Pictures shown start cleared where the decoder may leave areas unwritten (a count shows
+  // none). The reading decoder's pictures of dependent codecs are kept for steps back: recycled
+  // buffers, not a fresh one each.
+  const bool clear = use != DecoderUse::kCounting && use != DecoderUse::kConfirming &&
+                     MayLeaveAreasUnwritten(c->codec_id);
+  if (use == DecoderUse::kReading && !DecodesAlone(c->codec_id))
+    UseRecycledBuffers(c, clear);
+  else if (clear)
+    ClearNewPictures(*c);
   if (use == DecoderUse::kCounting || use == DecoderUse::kConfirming) {
     c->skip_idct = AVDISCARD_ALL;
     c->skip_loop_filter = AVDISCARD_ALL;

@@ -1,5 +1,6 @@
 #include "platform/video/picture_buffers.h"
 
+#include "platform/video/cleared_pictures.h"
 #include "platform/video/picture_budget.h"
 
 #include <algorithm>
@@ -161,10 +162,17 @@ int GetRecycledBuffer(AVCodecContext* c, AVFrame* f, int flags) {
   return 0;
 }
 
+// Called on the decoder's own threads too: it touches only the picture it is handed.
+int GetClearedRecycledBuffer(AVCodecContext* c, AVFrame* f, int flags) {
+  const int ret = GetRecycledBuffer(c, f, flags);
+  if (ret >= 0) ClearBuffers(*f);
+  return ret;
+}
+
 }  // namespace
 
-void UseRecycledBuffers(AVCodecContext* decoder) {
-  decoder->get_buffer2 = &GetRecycledBuffer;
+void UseRecycledBuffers(AVCodecContext* decoder, bool cleared) {
+  decoder->get_buffer2 = cleared ? &GetClearedRecycledBuffer : &GetRecycledBuffer;
 #if FF_API_THREAD_SAFE_CALLBACKS
   // The list is shared under a lock: frame threads may take buffers each on its own.
 #pragma GCC diagnostic push

@@ -5,10 +5,10 @@
 // pool, each such picture is a fresh buffer that the pool zeroes and the kernel maps page by page,
 // which costs reading in order more than the decoding. Here a buffer let go (by the decoder, or
 // by the pictures kept once they are dropped) goes back to one list of idle buffers that the next
-// picture of its size takes as it is: the decoder writes every byte a picture shows, so none is
-// zeroed. Large buffers are mapped in huge pages where the kernel offers them, so a buffer that
-// must be made is a few page faults, not hundreds. The idle buffers stay within a bound; beyond
-// it the oldest are given back to the system.
+// picture of its size takes as it is, or cleared for a decoder that may leave areas unwritten
+// (see cleared_pictures.h). Large buffers are mapped in huge pages where the kernel offers them, so
+// a buffer that must be made is a few page faults, not hundreds. The idle buffers stay within a
+// bound; beyond it the oldest are given back to the system.
 
 #include <cstddef>
 
@@ -18,8 +18,8 @@ namespace platform {
 
 // Has `decoder` take its pictures' buffers from the recycled ones; before the decoder is opened.
 // Decoders that cannot write into buffers of others and formats with a colour table keep the
-// library's own pool.
-void UseRecycledBuffers(AVCodecContext* decoder);
+// library's own pool. `cleared`: each picture's buffer starts cleared to zero.
+void UseRecycledBuffers(AVCodecContext* decoder, bool cleared);
 
 struct RecycledBufferCounts {
   long made = 0;  // buffers allocated since the program started

@@ -33,6 +33,7 @@ struct Kind {
   // Made from that clip: "" keeps it; "edit" cuts its start without re-encoding (an edit list),
   // "cut" ends it at 65 % of its bytes, "damage" changes bytes in its middle.
   const char* then = "";
+  unsigned damageSeed = 3;  // which bytes "damage" changes
 };
 
 void PrintTo(const Kind& k, std::ostream* os) { *os << k.name; }
@@ -49,6 +50,10 @@ const Kind kKinds[] = {
      "-c:v libx264 -bf 2 -g 12"},
     {"cut_short", "-c:v libx264 -bf 2 -g 12 -movflags +faststart", "cut"},
     {"damaged_slices", "-c:v libx264 -bf 2 -g 12", "damage"},
+    // Slices the decoder stops short in without a word, leaving the rest of the picture unwritten.
+    {"damaged_hevc",
+     "-c:v libx265 -x265-params log-level=none:keyint=24:min-keyint=24:open-gop=1:bframes=3",
+     "damage", 11},
 };
 
 // The clip of kind `k` in `dir`, or "" when ffmpeg could not make it.
@@ -67,7 +72,7 @@ std::string MakeKind(const seqtest::TempDir& dir, const Kind& k) {
     bytes.resize(bytes.size() * 65 / 100);
   } else {
     const std::size_t media = bytes.find("mdat");
-    std::mt19937 random(3);
+    std::mt19937 random(k.damageSeed);
     std::uniform_int_distribution<std::size_t> place(media + bytes.size() / 5,
                                                      bytes.size() * 7 / 10);
     for (int i = 0; i < 6; ++i) bytes[place(random)] ^= 0x55;

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -17,6 +17,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "platform/video/cleared_pictures.h"
 #include "platform/video/picture_convert.h"
 #include "platform/video/video_file.h"
 #include "video_clips.h"
@@ -28,7 +29,9 @@ inline std::uint64_t HashPicture(const platform::VideoPicture& p) {
          (p.bitCount == 8 ? Hash(p.colorTable.data(), p.colorTable.size()) : 0);
 }
 
-// Hands every picture a sequential decode of `path` shows to `take`, in the order shown.
+// Hands every picture a sequential decode of `path` shows to `take`, in the order shown. Its
+// pictures start cleared where the decoder may leave areas unwritten, as the reader's do: the
+// library's pool would leave there what an earlier picture held.
 inline void ForEachSequentialPicture(
     const std::string& path, const std::function<void(const platform::VideoPicture&)>& take) {
   AVFormatContext* format = nullptr;
@@ -51,6 +54,7 @@ inline void ForEachSequentialPicture(
     const AVCodecParameters* par = format->streams[stream]->codecpar;
     const AVCodec* codec = avcodec_find_decoder(par->codec_id);
     decoder = avcodec_alloc_context3(codec);
+    if (platform::MayLeaveAreasUnwritten(par->codec_id)) platform::ClearNewPictures(*decoder);
     if (avcodec_parameters_to_context(decoder, par) >= 0 &&
         avcodec_open2(decoder, codec, nullptr) >= 0) {
       while (av_read_frame(format, packet) >= 0) {
