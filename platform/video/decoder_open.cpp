@@ -137,6 +137,38 @@ bool ForEachUnit(const AVPacket& p, int lengthBytes,
   return true;
 }
 
+bool JpegLeansOnEarlierTables(const AVPacket& p, bool& huffmanSeen) {
+  constexpr std::uint8_t kQuantisation = 0xdb, kHuffman = 0xc4, kScan = 0xda, kEnd = 0xd9;
+  // Markers that stand alone, without a segment's length after them.
+  const auto alone = [](std::uint8_t m) {
+    return m == 0xd8 || m == 0x01 || (m >= 0xd0 && m <= 0xd7);
+  };
+  bool quantisation = false;
+  bool huffman = false;
+  const std::size_t size = p.size > 0 ? static_cast<std::size_t>(p.size) : 0;
+  std::size_t at = 0;
+  // The segments before the first scan.
+  while (at + 1 < size) {
+    if (p.data[at] != 0xff || p.data[at + 1] == 0xff) {
+      ++at;  // fill bytes, or bytes between the segments of a damaged picture
+      continue;
+    }
+    const std::uint8_t marker = p.data[at + 1];
+    at += 2;
+    if (marker == kScan || marker == kEnd) break;
+    if (alone(marker)) continue;
+    if (at + 2 > size) break;
+    const std::size_t length = static_cast<std::size_t>(p.data[at] << 8 | p.data[at + 1]);
+    if (length < 2) break;
+    quantisation = quantisation || marker == kQuantisation;
+    huffman = huffman || marker == kHuffman;
+    at += length;
+  }
+  const bool leans = !quantisation || (!huffman && huffmanSeen);
+  huffmanSeen = huffmanSeen || huffman;
+  return leans;
+}
+
 bool UnitsWhole(const AVPacket& p, int lengthBytes) {
   // A unit of no bytes, one beyond the packet, or one whose header's first bit is set.
   bool headersTaken = true;

@@ -25,9 +25,9 @@ namespace platform {
 
 // What a decoder is opened for. kReading and kCounting decode on every thread (as many as the
 // library picks for the machine), kCounting leaving out the pixel work that does not decide
-// which pictures are shown, kReading writing into recycled buffers (see picture_buffers.h); kConfirming counts on a few
-// threads, beside reading that does not wait for it; kPlain is the library's default, one
-// thread, so the pictures it patches come out the same on every run.
+// which pictures are shown, kReading writing into recycled buffers (see picture_buffers.h);
+// kConfirming counts on a few threads, beside reading that does not wait for it; kPlain is the
+// library's default, one thread, so the pictures it patches come out the same on every run.
 enum class DecoderUse { kReading, kCounting, kConfirming, kPlain };
 
 // The decoder of stream `st` for `use`; null when it cannot be opened. `threads` above 0 puts
@@ -80,6 +80,11 @@ bool UnitsWhole(const AVPacket& p, int lengthBytes);
 // false when the units do not fill the packet, which stops the walk at the unit that overruns.
 bool ForEachUnit(const AVPacket& p, int lengthBytes,
                  const std::function<void(const std::uint8_t* unit, int size)>& take);
+// Whether a JPEG picture (a motion JPEG packet) decodes with tables a picture before it left in
+// the decoder: it defines no quantisation table, or no Huffman table where one before it defined
+// some (the decoder's own stand only until then). `huffmanSeen` carries that from packet to
+// packet, in the file's order.
+bool JpegLeansOnEarlierTables(const AVPacket& p, bool& huffmanSeen);
 // Whether the decoder had to patch the picture: a packet cut short or damaged.
 bool Patched(const AVFrame& f);
 
