@@ -137,17 +137,46 @@ bool ForEachUnit(const AVPacket& p, int lengthBytes,
   return true;
 }
 
-bool JpegLeansOnEarlierTables(const AVPacket& p, bool& huffmanSeen) {
-  constexpr std::uint8_t kQuantisation = 0xdb, kHuffman = 0xc4, kScan = 0xda, kEnd = 0xd9;
+namespace {
+
+// The tables one segment of a JPEG picture defines or uses, `data` its bytes after the length.
+void ReadJpegSegment(std::uint8_t marker, const std::uint8_t* data, std::size_t size, JpegTables& t,
+                     bool& frame) {
+  constexpr std::uint8_t kQuantisation = 0xdb, kHuffman = 0xc4;
+  if (marker == kQuantisation) {
+    // Each table: its precision and number, then 64 values of 1 or 2 bytes.
+    for (std::size_t at = 0; at < size;) {
+      t.quantDefined |= 1u << (data[at] & 3);
+      at += 1 + ((data[at] >> 4) ? 128 : 64);
+    }
+  } else if (marker == kHuffman) {
+    // Each table: its class and number, 16 counts of codes, then that many values.
+    for (std::size_t at = 0; at + 17 <= size;) {
+      t.huffmanDefined |= 1u << ((data[at] >> 4 & 1) * 4 + (data[at] & 3));
+      std::size_t values = 0;
+      for (int i = 1; i <= 16; ++i) values += data[at + i];
+      at += 17 + values;
+    }
+  } else if (marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 &&
+             marker != 0xcc) {
+    // A frame header: each component's quantisation table.
+    frame = size >= 6;
+    for (std::size_t c = 6; c + 3 <= size && frame; c += 3) t.quantUsed |= 1u << (data[c + 2] & 3);
+  }
+}
+
+}  // namespace
+
+JpegTables ReadJpegTables(const AVPacket& p) {
+  constexpr std::uint8_t kScan = 0xda, kEnd = 0xd9;
   // Markers that stand alone, without a segment's length after them.
   const auto alone = [](std::uint8_t m) {
     return m == 0xd8 || m == 0x01 || (m >= 0xd0 && m <= 0xd7);
   };
-  bool quantisation = false;
-  bool huffman = false;
+  JpegTables t;
+  bool frame = false;
   const std::size_t size = p.size > 0 ? static_cast<std::size_t>(p.size) : 0;
   std::size_t at = 0;
-  // The segments before the first scan.
   while (at + 1 < size) {
     if (p.data[at] != 0xff || p.data[at + 1] == 0xff) {
       ++at;  // fill bytes, or bytes between the segments of a damaged picture
@@ -155,18 +184,31 @@ bool JpegLeansOnEarlierTables(const AVPacket& p, bool& huffmanSeen) {
     }
     const std::uint8_t marker = p.data[at + 1];
     at += 2;
-    if (marker == kScan || marker == kEnd) break;
+    if (marker == kEnd) break;
     if (alone(marker)) continue;
     if (at + 2 > size) break;
     const std::size_t length = static_cast<std::size_t>(p.data[at] << 8 | p.data[at + 1]);
-    if (length < 2) break;
-    quantisation = quantisation || marker == kQuantisation;
-    huffman = huffman || marker == kHuffman;
+    if (length < 2 || at + length > size) break;
+    const std::uint8_t* data = p.data + at + 2;
+    if (marker == kScan) {
+      // The first scan's components: their DC and AC Huffman tables.
+      const std::size_t components = length > 2 ? data[0] : 0;
+      t.whole = frame && components > 0 && 1 + 2 * components <= length - 2;
+      for (std::size_t c = 0; t.whole && c < components; ++c) {
+        const std::uint8_t tables = data[2 + 2 * c];
+        t.huffmanUsed |= 1u << (tables >> 4 & 3) | 1u << (4 + (tables & 3));
+      }
+      break;
+    }
+    ReadJpegSegment(marker, data, length - 2, t, frame);
     at += length;
   }
-  const bool leans = !quantisation || (!huffman && huffmanSeen);
-  huffmanSeen = huffmanSeen || huffman;
-  return leans;
+  return t;
+}
+
+bool LeansOnOtherPictures(const JpegTables& t, unsigned huffmanInFile) {
+  return !t.whole || (t.quantUsed & ~t.quantDefined) != 0 ||
+         (t.huffmanUsed & ~t.huffmanDefined & huffmanInFile) != 0;
 }
 
 bool UnitsWhole(const AVPacket& p, int lengthBytes) {

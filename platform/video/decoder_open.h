@@ -80,11 +80,22 @@ bool UnitsWhole(const AVPacket& p, int lengthBytes);
 // false when the units do not fill the packet, which stops the walk at the unit that overruns.
 bool ForEachUnit(const AVPacket& p, int lengthBytes,
                  const std::function<void(const std::uint8_t* unit, int size)>& take);
-// Whether a JPEG picture (a motion JPEG packet) decodes with tables a picture before it left in
-// the decoder: it defines no quantisation table, or no Huffman table where one before it defined
-// some (the decoder's own stand only until then). `huffmanSeen` carries that from packet to
-// packet, in the file's order.
-bool JpegLeansOnEarlierTables(const AVPacket& p, bool& huffmanSeen);
+// The tables a JPEG picture (a motion JPEG packet) uses and those it defines itself, up to its
+// first scan, as sets of bits: quantisation tables by number, Huffman tables by class * 4 +
+// number. `whole`: its frame and scan headers were found, so that what it uses is known.
+struct JpegTables {
+  unsigned quantUsed = 0;
+  unsigned quantDefined = 0;
+  unsigned huffmanUsed = 0;
+  unsigned huffmanDefined = 0;
+  bool whole = false;
+};
+JpegTables ReadJpegTables(const AVPacket& p);
+// Whether the picture decodes with tables other pictures left in the decoder, in whatever order
+// they were decoded: it uses a quantisation table it does not define, or a Huffman table it does
+// not define while some picture of the file (`huffmanInFile`) does (until then the decoder's own
+// stand).
+bool LeansOnOtherPictures(const JpegTables& t, unsigned huffmanInFile);
 // Whether the decoder had to patch the picture: a packet cut short or damaged.
 bool Patched(const AVFrame& f);
 

@@ -107,10 +107,11 @@ PassFound PacketPass(StreamFile& file, int stream, VideoIndex& index,
   found.read = true;
   const AVCodecParameters& par = *file.Format()->streams[stream]->codecpar;
   const bool onePerPacket = PacketsArePictures(par);
-  // A JPEG picture that takes its tables from the one decoded before it shows what a decode
-  // from the start shows only after that one: it is read as a patched picture is.
+  // A JPEG picture that takes tables from the pictures decoded before it shows what a decode
+  // from the start shows only in that order: it is read as a patched picture is.
   const bool jpeg = par.codec_id == AV_CODEC_ID_MJPEG;
-  bool huffmanSeen = false;
+  std::vector<std::pair<int, JpegTables>> jpegTables;
+  unsigned huffmanInFile = 0;
   bool keySeen = false;
   const int lengthBytes = UnitLengthBytes(par);
   ContainerFacts facts;
@@ -131,7 +132,10 @@ PassFound PacketPass(StreamFile& file, int stream, VideoIndex& index,
     const bool shown = !(packet->flags & AV_PKT_FLAG_DISCARD);
     keySeen = keySeen || (packet->flags & AV_PKT_FLAG_KEY);
     if (packet->flags & AV_PKT_FLAG_KEY) found.tailStart = serial;
-    if (jpeg && JpegLeansOnEarlierTables(*packet, huffmanSeen)) index.MarkPatched(serial);
+    if (jpeg) {
+      jpegTables.emplace_back(serial, ReadJpegTables(*packet));
+      huffmanInFile |= jpegTables.back().second.huffmanDefined;
+    }
     if (onePerPacket && shown) {
       index.AddPicture(serial, true);
       if (!found.firstShown) found.firstShown.reset(av_packet_clone(packet.get()));
@@ -139,6 +143,8 @@ PassFound PacketPass(StreamFile& file, int stream, VideoIndex& index,
     if (keySeen && shown) ++found.promised;
     av_packet_unref(packet.get());
   }
+  for (const auto& [serial, tables] : jpegTables)
+    if (LeansOnOtherPictures(tables, huffmanInFile)) index.MarkPatched(serial);
   index.FinishPackets();
   if (onePerPacket) {
     index.DropDamagedTail();

@@ -89,9 +89,9 @@ TEST(VideoDamageTest, EarlyReadsOfADamagedRecordingAreTheDecodeFromTheStart) {
 // in its log, and shows only the pictures decoded over it); an FFV1 slice whose header does not
 // read, a motion JPEG picture cut short (the decoder leaves the area it cannot decode as its
 // memory held it), motion JPEG pictures without tables of their own (the decoder takes those of
-// the picture it decoded before). Each frame reads, before the count and after it, jumped to or
-// stepped to from the frame before, as stepping from the start of the file reads it (or fails as it
-// fails).
+// the picture it decoded before). Each frame reads, before the count
+// and after it, jumped to or stepped to from the frame before, as stepping from the start of the
+// file reads it (or fails as it fails).
 TEST(VideoDamageTest, FramesOverUnseenDamageReadTheSameByJumpsAndBySteps) {
   const std::string found = std::string(ZORVAT_SOURCE_DIR) + "/fuzz/regressions/video/";
   for (const char* name : {"damage-in-a-picture-cut-by-an-edit-list", "ffv1-slice-left-unwritten",
@@ -131,6 +131,31 @@ TEST(VideoDamageTest, FramesOverUnseenDamageReadTheSameByJumpsAndBySteps) {
       }
     }
   }
+}
+
+// A motion JPEG picture whose Huffman tables were lost (their segment turned into a comment, the
+// packet keeping its size) among pictures with tables of their own: the decode from the start
+// gives it the decoder's own tables, a jump to it after a later picture would give it the later
+// picture's.
+TEST(VideoDamageTest, AJpegPictureWithoutItsHuffmanTablesReadsAsTheDecodeFromTheStart) {
+  SKIP_WITHOUT_FFMPEG();
+  seqtest::TempDir dir;
+  const std::string made = videotest::MakeClip(dir, "tables.avi", "-c:v mjpeg -huffman optimal", 6,
+                                               "testsrc2=size=64x48:rate=25");
+  ASSERT_FALSE(made.empty());
+  std::string bytes = videotest::ReadBytes(made);
+  const std::size_t picture = bytes.find("\xff\xd8\xff");
+  const std::size_t tables = bytes.find("\xff\xc4", picture);
+  ASSERT_LT(tables, bytes.find("\xff\xda", picture)) << "the first picture defines its tables";
+  bytes[tables + 1] = '\xfe';
+  const std::string clip = dir.Write("lost.avi", bytes);
+  const std::vector<std::uint64_t> reference = videotest::SequentialHashes(clip);
+  ASSERT_EQ(reference.size(), 6u);
+
+  VideoFile video;
+  ASSERT_EQ(video.Open(clip), VideoError::kNone);
+  for (const int n : {4, 0, 1, 0, 5, 0})
+    ASSERT_NO_FATAL_FAILURE(videotest::ExpectSequentialPicture(video, reference, n, "read"));
 }
 
 }  // namespace

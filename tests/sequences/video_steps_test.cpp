@@ -106,8 +106,9 @@ TEST(VideoStepsTest, StepsBackReadTheSequentialPicturesAndDecodeTheGroupOncePerW
   const int misses = kBack / (kept - 1) + 1;
   EXPECT_LE(packets, misses * (kGroup + kDecoderDelay)) << kept << " pictures kept";
   EXPECT_LE(small.PicturesKept(), kept + 1);
-  // Back and forth around one frame: what the decoder passes is kept or decoded on.
-  EXPECT_LE(Steps(small, clip, 140, 1, 3, "forth") + Steps(small, clip, 141, -1, 3, "back"),
+  // Back and forth around one frame: what the decoder passes is kept or decoded on. (Frame 139,
+  // never read, is there only if the refill got to it before the steps forth stopped it.)
+  EXPECT_LE(Steps(small, clip, 140, 1, 3, "forth") + Steps(small, clip, 141, -1, 2, "back"),
             kDecoderDelay);
 }
 
