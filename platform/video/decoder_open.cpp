@@ -176,6 +176,8 @@ JpegTables ReadJpegTables(const AVPacket& p) {
   JpegTables t;
   bool frame = false;
   const std::size_t size = p.size > 0 ? static_cast<std::size_t>(p.size) : 0;
+  for (std::size_t i = 0; i + 1 < size && !t.mentionsHuffman; ++i)
+    t.mentionsHuffman = p.data[i] == 0xff && p.data[i + 1] == 0xc4;
   std::size_t at = 0;
   while (at + 1 < size) {
     if (p.data[at] != 0xff || p.data[at + 1] == 0xff) {
@@ -206,9 +208,9 @@ JpegTables ReadJpegTables(const AVPacket& p) {
   return t;
 }
 
-bool LeansOnOtherPictures(const JpegTables& t, unsigned huffmanInFile) {
+bool LeansOnOtherPictures(const JpegTables& t, bool huffmanInFile) {
   return !t.whole || (t.quantUsed & ~t.quantDefined) != 0 ||
-         (t.huffmanUsed & ~t.huffmanDefined & huffmanInFile) != 0;
+         (huffmanInFile && (t.huffmanUsed & ~t.huffmanDefined) != 0);
 }
 
 bool UnitsWhole(const AVPacket& p, int lengthBytes) {

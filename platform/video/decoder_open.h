@@ -83,19 +83,21 @@ bool ForEachUnit(const AVPacket& p, int lengthBytes,
 // The tables a JPEG picture (a motion JPEG packet) uses and those it defines itself, up to its
 // first scan, as sets of bits: quantisation tables by number, Huffman tables by class * 4 +
 // number. `whole`: its frame and scan headers were found, so that what it uses is known.
+// `mentionsHuffman`: the marker of Huffman tables stands anywhere in its bytes (a decoder that
+// looks for markers where a segment's length does not lead may find tables there).
 struct JpegTables {
   unsigned quantUsed = 0;
   unsigned quantDefined = 0;
   unsigned huffmanUsed = 0;
   unsigned huffmanDefined = 0;
   bool whole = false;
+  bool mentionsHuffman = false;
 };
 JpegTables ReadJpegTables(const AVPacket& p);
 // Whether the picture decodes with tables other pictures left in the decoder, in whatever order
 // they were decoded: it uses a quantisation table it does not define, or a Huffman table it does
-// not define while some picture of the file (`huffmanInFile`) does (until then the decoder's own
-// stand).
-bool LeansOnOtherPictures(const JpegTables& t, unsigned huffmanInFile);
+// not define while some picture of the file may (until then the decoder's own stand).
+bool LeansOnOtherPictures(const JpegTables& t, bool huffmanInFile);
 // Whether the decoder had to patch the picture: a packet cut short or damaged.
 bool Patched(const AVFrame& f);
 

@@ -111,7 +111,7 @@ PassFound PacketPass(StreamFile& file, int stream, VideoIndex& index,
   // from the start shows only in that order: it is read as a patched picture is.
   const bool jpeg = par.codec_id == AV_CODEC_ID_MJPEG;
   std::vector<std::pair<int, JpegTables>> jpegTables;
-  unsigned huffmanInFile = 0;
+  bool huffmanInFile = false;
   bool keySeen = false;
   const int lengthBytes = UnitLengthBytes(par);
   ContainerFacts facts;
@@ -134,7 +134,7 @@ PassFound PacketPass(StreamFile& file, int stream, VideoIndex& index,
     if (packet->flags & AV_PKT_FLAG_KEY) found.tailStart = serial;
     if (jpeg) {
       jpegTables.emplace_back(serial, ReadJpegTables(*packet));
-      huffmanInFile |= jpegTables.back().second.huffmanDefined;
+      huffmanInFile = huffmanInFile || jpegTables.back().second.mentionsHuffman;
     }
     if (onePerPacket && shown) {
       index.AddPicture(serial, true);
