@@ -1,6 +1,7 @@
 #include "platform/video/decoder_open.h"
 
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 extern "C" {
@@ -167,7 +168,7 @@ void ReadJpegSegment(std::uint8_t marker, const std::uint8_t* data, std::size_t 
 
 }  // namespace
 
-JpegTables ReadJpegTables(const AVPacket& p) {
+JpegTables ReadJpegTables(const AVPacket& p, bool lookForHuffman) {
   constexpr std::uint8_t kScan = 0xda, kEnd = 0xd9;
   // Markers that stand alone, without a segment's length after them.
   const auto alone = [](std::uint8_t m) {
@@ -176,8 +177,12 @@ JpegTables ReadJpegTables(const AVPacket& p) {
   JpegTables t;
   bool frame = false;
   const std::size_t size = p.size > 0 ? static_cast<std::size_t>(p.size) : 0;
-  for (std::size_t i = 0; i + 1 < size && !t.mentionsHuffman; ++i)
-    t.mentionsHuffman = p.data[i] == 0xff && p.data[i + 1] == 0xc4;
+  // The whole picture is read only until one picture of the file mentions Huffman tables.
+  for (const std::uint8_t* at = p.data; lookForHuffman && at && !t.mentionsHuffman;) {
+    const std::size_t left = size - static_cast<std::size_t>(at - p.data);
+    at = static_cast<const std::uint8_t*>(std::memchr(at, 0xff, left > 0 ? left - 1 : 0));
+    if (at) t.mentionsHuffman = *++at == 0xc4;
+  }
   std::size_t at = 0;
   while (at + 1 < size) {
     if (p.data[at] != 0xff || p.data[at + 1] == 0xff) {

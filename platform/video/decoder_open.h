@@ -84,7 +84,8 @@ bool ForEachUnit(const AVPacket& p, int lengthBytes,
 // first scan, as sets of bits: quantisation tables by number, Huffman tables by class * 4 +
 // number. `whole`: its frame and scan headers were found, so that what it uses is known.
 // `mentionsHuffman`: the marker of Huffman tables stands anywhere in its bytes (a decoder that
-// looks for markers where a segment's length does not lead may find tables there).
+// looks for markers where a segment's length does not lead may find tables there); looked for
+// only where `lookForHuffman` asks.
 struct JpegTables {
   unsigned quantUsed = 0;
   unsigned quantDefined = 0;
@@ -93,7 +94,7 @@ struct JpegTables {
   bool whole = false;
   bool mentionsHuffman = false;
 };
-JpegTables ReadJpegTables(const AVPacket& p);
+JpegTables ReadJpegTables(const AVPacket& p, bool lookForHuffman);
 // Whether the picture decodes with tables other pictures left in the decoder, in whatever order
 // they were decoded: it uses a quantisation table it does not define, or a Huffman table it does
 // not define while some picture of the file may (until then the decoder's own stand).

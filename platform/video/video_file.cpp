@@ -133,7 +133,7 @@ PassFound PacketPass(StreamFile& file, int stream, VideoIndex& index,
     keySeen = keySeen || (packet->flags & AV_PKT_FLAG_KEY);
     if (packet->flags & AV_PKT_FLAG_KEY) found.tailStart = serial;
     if (jpeg) {
-      jpegTables.emplace_back(serial, ReadJpegTables(*packet));
+      jpegTables.emplace_back(serial, ReadJpegTables(*packet, !huffmanInFile));
       huffmanInFile = huffmanInFile || jpegTables.back().second.mentionsHuffman;
     }
     if (onePerPacket && shown) {
