@@ -14,6 +14,7 @@ inline constexpr int kTooLarge = 31048;  // the frame size exceeds what a workin
 inline constexpr int kNoMemory = 31049;  // memory ran out while opening
 inline constexpr int kDeclaredTooLarge = 31039;  // the stream declares more than the reader takes
 inline constexpr int kTooManySamples = 31033;    // the sample tables declare more than the file holds
+inline constexpr int kTablesTooLarge = 31030;    // their entries need more bytes than the file has
 inline constexpr int kCounting = 31045;          // status: the frames are being counted
 inline constexpr int kReadingDamaged = 31047;    // status: a cut file's damaged frames are decoded
 

@@ -175,9 +175,14 @@ bool AviFrameSequence::OpenVideoChecked() {
                    static_cast<long long>(platform::kMaxPicturePixels));
       return false;
     case VideoError::kTooManySamples:
-      ErrorMessage(aviid::kErrorCaption, aviid::kTooManySamples, path,
-                   static_cast<long long>(info.declaredSamples),
-                   static_cast<long long>(info.fileBytes));
+      if (info.declaredSamples > info.fileBytes)
+        ErrorMessage(aviid::kErrorCaption, aviid::kTooManySamples, path,
+                     static_cast<long long>(info.declaredSamples),
+                     static_cast<long long>(info.fileBytes));
+      else
+        ErrorMessage(aviid::kErrorCaption, aviid::kTablesTooLarge, path,
+                     static_cast<long long>(info.declaredTableBytes),
+                     static_cast<long long>(info.fileBytes));
       return false;
     default:
       ErrorMessage(aviid::kErrorCaption, aviid::kCannotOpen, path);

@@ -53,7 +53,8 @@ class AviFrameSequence : public FrameSequence {
   // Opens the video, fills the description, runs the properties dialog and reads frame 1. False
   // after a message (caption 31035: 31036, 31037, 31038 by the reason, 31039 a declared frame
   // size beyond what the reader takes, 31040 no format, 31041 no decoder or no frame decodes,
-  // 31048 frames too large for a working bitmap, 31049 out of memory). No bitmap is made before
+  // 31048 frames too large for a working bitmap, 31049 out of memory, 31033 and 31030 sample
+  // tables that declare more than the file holds). No bitmap is made before
   // the first frame has decoded.
   //
   // A video whose pictures depend on one another opens before its frames are all counted: the

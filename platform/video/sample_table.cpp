@@ -37,7 +37,7 @@ bool OpensIsoFile(const Type& type) {
 bool ContainsCounts(const Type& parent, const Type& child) {
   static const char* const kPaths[][2] = {
       {"", "moov"},     {"moov", "trak"}, {"trak", "mdia"}, {"mdia", "minf"},
-      {"minf", "stbl"}, {"", "moof"},     {"moof", "traf"},
+      {"minf", "stbl"}, {"", "moof"},     {"moof", "traf"}, {"trak", "edts"},
   };
   for (const auto& [outer, inner] : kPaths)
     if (parent == Named(outer) && child == Named(inner)) return true;
@@ -90,12 +90,36 @@ class BoxWalk {
     if (Is(parent, "stbl") && Is(type, "stsz")) Add(body + 8, end);
     if (Is(parent, "stbl") && Is(type, "stz2")) Add(body + 8, end);
     if (Is(parent, "traf") && Is(type, "trun")) Add(body + 4, end);
+    if (Is(parent, "stbl") || Is(parent, "edts")) AddTable(type, body, end);
   }
 
-  void Add(std::int64_t countAt, std::int64_t end) {
+  void Add(std::int64_t countAt, std::int64_t end) { result_.samples += CountAt(countAt, end); }
+
+  // A table's entries: the count after the version and flags (a sample group's after its type
+  // too, and a parameter of that type in version 1), each entry of a size of its own.
+  void AddTable(const Type& type, std::int64_t body, std::int64_t end) {
+    static const struct {
+      const char* name;
+      int entryBytes;
+    } kTables[] = {{"stts", 8}, {"ctts", 8}, {"stsc", 12}, {"stco", 4}, {"co64", 8},
+                   {"stss", 4}, {"stps", 4}, {"sbgp", 8}, {"elst", 12}};
+    for (const auto& table : kTables) {
+      if (!Is(type, table.name)) continue;
+      unsigned char version = 0;
+      if (body >= end || !ReadAt(body, &version, 1)) return;
+      std::int64_t countAt = body + 4;
+      int entryBytes = table.entryBytes;
+      if (Is(type, "sbgp")) countAt += version == 1 ? 8 : 4;
+      if (Is(type, "elst") && version == 1) entryBytes = 20;
+      result_.tableBytes += CountAt(countAt, end) * entryBytes;
+    }
+  }
+
+  std::int64_t CountAt(std::int64_t countAt, std::int64_t end) {
     unsigned char count[4];
     if (countAt + 4 <= end && ReadAt(countAt, count, 4))
-      result_.samples += static_cast<std::int64_t>(BigEndian(count, 4));
+      return static_cast<std::int64_t>(BigEndian(count, 4));
+    return 0;
   }
 
   bool ReadAt(std::int64_t at, unsigned char* into, std::size_t bytes) {

@@ -261,6 +261,7 @@ VideoError VideoFile::Open(const std::string& path, Indexing indexing) {
   // Before the demuxer builds an entry for each sample its tables declare.
   const DeclaredSamples samples = CountDeclaredSamples(path);
   info_.declaredSamples = samples.samples;
+  info_.declaredTableBytes = samples.tableBytes;
   info_.fileBytes = samples.fileBytes;
   if (!samples.Fit()) return VideoError::kTooManySamples;
   StreamFile file;

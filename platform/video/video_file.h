@@ -77,7 +77,8 @@ enum class VideoError {
   kUndecodable,  // the codec's decoder shows no picture for the stream's first frame (a feature
                  // of the format it does not support, a damaged first picture)
   kTooLarge,    // the stream declares pictures of more than kMaxPicturePixels
-  // The file's sample tables declare more samples than it has bytes (see sample_table.h).
+  // The file's sample tables declare more samples than it has bytes, or entries that need more
+  // bytes than it has (see sample_table.h).
   kTooManySamples,
 };
 
@@ -99,6 +100,7 @@ struct VideoStreamInfo {
   std::string codecName;
   // What an MP4 or MOV file's sample tables declare, every track together, and the file's bytes.
   std::int64_t declaredSamples = 0;
+  std::int64_t declaredTableBytes = 0;
   std::int64_t fileBytes = 0;
   bool keyFramesFound =
       false;  // the container marked every frame a key frame; we found the real ones

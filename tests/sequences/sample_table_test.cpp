@@ -134,4 +134,43 @@ TEST(SampleTableTest, TablesDeclaringMoreSamplesThanBytesAreRefusedAtOnce) {
                              static_cast<long long>(bytes.size())));
 }
 
+// A table of a few entries whose count says two hundred million: the demuxer would make room for
+// all of them at once (1.6 GB of times, 800 MB of chunk places) before it finds the table short.
+TEST(SampleTableTest, TablesDeclaringMoreEntriesThanTheFileHoldsAreRefusedAtOnce) {
+  SKIP_WITHOUT_FFMPEG();
+  seqtest::TempDir dir;
+  const std::string clip = videotest::MakeClip(dir, "b.mp4", "-c:v libx264 -bf 2 -g 10", 10);
+  ASSERT_FALSE(clip.empty());
+  constexpr std::uint32_t kEntries = 200000000;
+  for (const auto& [table, entryBytes] : {std::pair{"ctts", 8}, std::pair{"stco", 4}}) {
+    SCOPED_TRACE(table);
+    std::string bytes = videotest::ReadBytes(clip);
+    const std::size_t box = videotest::SampleTableBox(bytes, table);
+    ASSERT_NE(box, std::string::npos);
+    videotest::Put32(bytes, box + 12, kEntries);
+    const std::string hostile = dir.Write(std::string("hostile-") + table + ".mp4", bytes);
+
+    const platform::DeclaredSamples declared = CountDeclaredSamples(hostile);
+    EXPECT_TRUE(declared.SamplesFit());
+    EXPECT_GE(declared.tableBytes, std::int64_t{kEntries} * entryBytes);
+    EXPECT_FALSE(declared.Fit());
+
+    const auto start = std::chrono::steady_clock::now();
+    VideoFile video;
+    EXPECT_EQ(video.Open(hostile, VideoFile::Indexing::kInBackground),
+              VideoError::kTooManySamples);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+
+    platform::RecordingMessageService messages;
+    AviFrameSequence seq(hostile, nullptr);
+    EXPECT_FALSE(seq.Open());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text,
+              platform::Format("AVI-file: %s\n\nThe file's sample tables declare entries of %lld "
+                               "bytes in a file of %lld bytes; no table can be larger than its file.",
+                               hostile, static_cast<long long>(declared.tableBytes),
+                               static_cast<long long>(bytes.size())));
+  }
+}
+
 }  // namespace
