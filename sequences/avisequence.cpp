@@ -525,7 +525,8 @@ void AviFrameSequence::StartReadAhead(int number, AheadPixels pixels) {
 
 bool AviFrameSequence::ReadingAhead() const {
   return std::any_of(ahead_.begin(), ahead_.end(), [](const AheadFrame& frame) {
-    return frame.Reading() && frame.read.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+    return frame.Reading() &&
+           frame.read.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
   });
 }
 

@@ -156,7 +156,9 @@ bool BackRefill::OpenInput() {
   if (!decoder) return false;
   auto run = std::make_unique<DecoderRun>(index_);
   // The run frees the decoder, whether it is adopted or not.
-  if (!run->Adopt(std::move(file), source_.stream, source_.path, decoder, source_.palette))
+  DecoderMaker fresh = FreshDecoders(source_.codec, st, source_.threads);
+  if (!run->Adopt(std::move(file), source_.stream, source_.path, decoder, source_.palette,
+                  std::move(fresh)))
     return false;
   run_ = std::move(run);
   inputFailed_ = false;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 extern "C" {
@@ -24,9 +25,12 @@ constexpr int kErrorsInARow = 1024;
 
 }  // namespace
 
-AVCodecContext* OpenDecoder(const AVCodec* codec, const AVStream* st, DecoderUse use, int threads) {
+namespace {
+
+AVCodecContext* OpenDecoder(const AVCodec* codec, const AVCodecParameters& par, AVRational timeBase,
+                            DecoderUse use, int threads) {
   AVCodecContext* c = avcodec_alloc_context3(codec);
-  if (!c || avcodec_parameters_to_context(c, st->codecpar) < 0) {
+  if (!c || avcodec_parameters_to_context(c, &par) < 0) {
     avcodec_free_context(&c);
     return nullptr;
   }
@@ -36,7 +40,7 @@ AVCodecContext* OpenDecoder(const AVCodec* codec, const AVStream* st, DecoderUse
                                                        : 0;
     c->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
   }
-  c->pkt_timebase = st->time_base;
+  c->pkt_timebase = timeBase;
   // Pictures shown start cleared where the decoder may leave areas unwritten (a count shows
   // none). The reading decoder's pictures of dependent codecs are kept for steps back: recycled
   // buffers, not a fresh one each.
@@ -52,6 +56,24 @@ AVCodecContext* OpenDecoder(const AVCodec* codec, const AVStream* st, DecoderUse
   }
   if (avcodec_open2(c, codec, nullptr) < 0) avcodec_free_context(&c);
   return c;
+}
+
+}  // namespace
+
+AVCodecContext* OpenDecoder(const AVCodec* codec, const AVStream* st, DecoderUse use, int threads) {
+  return OpenDecoder(codec, *st->codecpar, st->time_base, use, threads);
+}
+
+DecoderMaker FreshDecoders(const AVCodec* codec, const AVStream* st, int threads) {
+  if (st->codecpar->codec_id != AV_CODEC_ID_MJPEG) return {};
+  std::shared_ptr<AVCodecParameters> par(avcodec_parameters_alloc(),
+                                         [](AVCodecParameters* p) { avcodec_parameters_free(&p); });
+  if (!par || avcodec_parameters_copy(par.get(), st->codecpar) < 0)
+    return [] { return static_cast<AVCodecContext*>(nullptr); };  // no picture can be read
+  const AVRational timeBase = st->time_base;
+  return [codec, par, timeBase, threads] {
+    return OpenDecoder(codec, *par, timeBase, DecoderUse::kReading, threads);
+  };
 }
 
 bool ReceivePicture(AVCodecContext* decoder, AVFrame* picture) {
@@ -140,10 +162,29 @@ bool ForEachUnit(const AVPacket& p, int lengthBytes,
 
 namespace {
 
-// The tables one segment of a JPEG picture defines or uses, `data` its bytes after the length.
-void ReadJpegSegment(std::uint8_t marker, const std::uint8_t* data, std::size_t size, JpegTables& t,
-                     bool& frame) {
-  constexpr std::uint8_t kQuantisation = 0xdb, kHuffman = 0xc4;
+// Markers that stand alone, without a segment's length after them.
+bool StandsAlone(std::uint8_t m) {
+  return m == 0xd8 || m == 0xd9 || m == 0x01 || (m >= 0xd0 && m <= 0xd7);
+}
+
+bool FrameHeader(std::uint8_t m) {
+  return m >= 0xc0 && m <= 0xcf && m != 0xc4 && m != 0xc8 && m != 0xcc;
+}
+
+// A frame header's precision, size and each component's sampling: what the decoder sizes its
+// picture by.
+void ReadShape(const std::uint8_t* data, std::size_t size, JpegTables& t) {
+  t.shape = std::uint64_t{data[0]} << 40 | std::uint64_t{data[1]} << 32 |
+            std::uint64_t{data[2]} << 24 | std::uint64_t{data[3]} << 16 |
+            std::uint64_t{data[4]} << 8 | 1;
+  for (std::size_t c = 6; c + 3 <= size; c += 3) t.shape = t.shape * 31 + data[c + 1];
+}
+
+// What one segment of a JPEG picture defines or uses, `data` its bytes after the length. A table
+// used before the picture defined it is taken from the pictures decoded before.
+void ReadJpegSegment(std::uint8_t marker, const std::uint8_t* data, std::size_t size,
+                     JpegTables& t) {
+  constexpr std::uint8_t kQuantisation = 0xdb, kHuffman = 0xc4, kScan = 0xda;
   if (marker == kQuantisation) {
     // Each table: its precision and number, then 64 values of 1 or 2 bytes.
     for (std::size_t at = 0; at < size;) {
@@ -158,24 +199,29 @@ void ReadJpegSegment(std::uint8_t marker, const std::uint8_t* data, std::size_t 
       for (int i = 1; i <= 16; ++i) values += data[at + i];
       at += 17 + values;
     }
-  } else if (marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 &&
-             marker != 0xcc) {
-    // A frame header: each component's quantisation table.
-    frame = size >= 6;
-    for (std::size_t c = 6; c + 3 <= size && frame; c += 3) t.quantUsed |= 1u << (data[c + 2] & 3);
+  } else if (FrameHeader(marker) && size >= 6) {
+    // Each component's quantisation table.
+    if (t.shape == 0) ReadShape(data, size, t);
+    t.frame = true;
+    for (std::size_t c = 6; c + 3 <= size; c += 3)
+      t.quantTaken |= 1u << (data[c + 2] & 3) & ~t.quantDefined;
+  } else if (marker == kScan) {
+    // Each component's DC and AC Huffman tables.
+    const std::size_t components = size > 0 ? data[0] : 0;
+    const bool read = t.frame && components > 0 && 1 + 2 * components <= size;
+    if (!t.scanned) t.whole = read;
+    t.scanned = true;
+    for (std::size_t c = 0; read && c < components; ++c) {
+      const std::uint8_t tables = data[2 + 2 * c];
+      t.huffmanTaken |= (1u << (tables >> 4 & 3) | 1u << (4 + (tables & 3))) & ~t.huffmanDefined;
+    }
   }
 }
 
 }  // namespace
 
 JpegTables ReadJpegTables(const AVPacket& p, bool lookForHuffman) {
-  constexpr std::uint8_t kScan = 0xda, kEnd = 0xd9;
-  // Markers that stand alone, without a segment's length after them.
-  const auto alone = [](std::uint8_t m) {
-    return m == 0xd8 || m == 0x01 || (m >= 0xd0 && m <= 0xd7);
-  };
   JpegTables t;
-  bool frame = false;
   const std::size_t size = p.size > 0 ? static_cast<std::size_t>(p.size) : 0;
   // The whole picture is read only until one picture of the file mentions Huffman tables.
   for (const std::uint8_t* at = p.data; lookForHuffman && at && !t.mentionsHuffman;) {
@@ -183,39 +229,48 @@ JpegTables ReadJpegTables(const AVPacket& p, bool lookForHuffman) {
     at = static_cast<const std::uint8_t*>(std::memchr(at, 0xff, left > 0 ? left - 1 : 0));
     if (at) t.mentionsHuffman = *++at == 0xc4;
   }
+  // Every marker, those in the coded data after a scan's header too: the decoder looks for the
+  // next marker from where it stopped decoding, and in a damaged picture that may be anywhere.
   std::size_t at = 0;
   while (at + 1 < size) {
-    if (p.data[at] != 0xff || p.data[at + 1] == 0xff) {
-      ++at;  // fill bytes, or bytes between the segments of a damaged picture
+    const auto* hit =
+        static_cast<const std::uint8_t*>(std::memchr(p.data + at, 0xff, size - at - 1));
+    if (!hit) break;
+    at = static_cast<std::size_t>(hit - p.data);
+    const std::uint8_t marker = p.data[at + 1];
+    if (marker == 0xff) {
+      ++at;  // fill bytes
       continue;
     }
-    const std::uint8_t marker = p.data[at + 1];
     at += 2;
-    if (marker == kEnd) break;
-    if (alone(marker)) continue;
+    if (marker == 0x00 || StandsAlone(marker)) continue;  // a coded 0xff, or no segment
     if (at + 2 > size) break;
     const std::size_t length = static_cast<std::size_t>(p.data[at] << 8 | p.data[at + 1]);
-    if (length < 2 || at + length > size) break;
-    const std::uint8_t* data = p.data + at + 2;
-    if (marker == kScan) {
-      // The first scan's components: their DC and AC Huffman tables.
-      const std::size_t components = length > 2 ? data[0] : 0;
-      t.whole = frame && components > 0 && 1 + 2 * components <= length - 2;
-      for (std::size_t c = 0; t.whole && c < components; ++c) {
-        const std::uint8_t tables = data[2 + 2 * c];
-        t.huffmanUsed |= 1u << (tables >> 4 & 3) | 1u << (4 + (tables & 3));
-      }
-      break;
-    }
-    ReadJpegSegment(marker, data, length - 2, t, frame);
+    if (length < 2 || at + length > size) continue;  // the decoder refuses it too
+    ReadJpegSegment(marker, p.data + at + 2, length - 2, t);
     at += length;
   }
   return t;
 }
 
 bool LeansOnOtherPictures(const JpegTables& t, bool huffmanInFile) {
-  return !t.whole || (t.quantUsed & ~t.quantDefined) != 0 ||
-         (huffmanInFile && (t.huffmanUsed & ~t.huffmanDefined) != 0);
+  return !t.whole || t.quantTaken != 0 || (huffmanInFile && t.huffmanTaken != 0);
+}
+
+std::vector<bool> JpegPicturesLeaning(const std::vector<JpegTables>& pictures) {
+  bool huffmanInFile = false;
+  for (const JpegTables& t : pictures) huffmanInFile = huffmanInFile || t.mentionsHuffman;
+  std::vector<bool> leaning(pictures.size());
+  std::uint64_t first = 0;
+  bool shapeChanged = false;
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    const JpegTables& t = pictures[i];
+    if (first == 0) first = t.shape;
+    // A picture without a frame header leaves the decoder's shape as it was.
+    shapeChanged = shapeChanged || (t.shape != 0 && t.shape != first);
+    leaning[i] = LeansOnOtherPictures(t, huffmanInFile) || shapeChanged;
+  }
+  return leaning;
 }
 
 bool UnitsWhole(const AVPacket& p, int lengthBytes) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/video/video_index.h"
 
@@ -34,6 +35,14 @@ enum class DecoderUse { kReading, kCounting, kConfirming, kPlain };
 // every use but kPlain on that many threads instead of the use's own choice.
 AVCodecContext* OpenDecoder(const AVCodec* codec, const AVStream* st, DecoderUse use,
                             int threads = 0);
+// A maker of reading decoders for stream `st`, each opened afresh, where the codec's decoder keeps
+// what one picture sets for the pictures after it though each packet is a whole picture (motion
+// JPEG: tables, and modes its markers switch on); empty for every other codec. A reader that
+// decodes each such picture on a decoder of its own reads it the same whatever it read before.
+// Pictures that do take what others left are read as patched ones are (see
+// LeansOnOtherPictures).
+using DecoderMaker = std::function<AVCodecContext*()>;
+DecoderMaker FreshDecoders(const AVCodec* codec, const AVStream* st, int threads);
 // The decoder's next picture into `picture`; false once it wants a packet or has shown all. A
 // decoder on frame threads reports a packet it refused (a cut or damaged one) here, and still
 // holds the pictures decoded after it: those come out as a one-thread decode shows them.
@@ -80,25 +89,35 @@ bool UnitsWhole(const AVPacket& p, int lengthBytes);
 // false when the units do not fill the packet, which stops the walk at the unit that overruns.
 bool ForEachUnit(const AVPacket& p, int lengthBytes,
                  const std::function<void(const std::uint8_t* unit, int size)>& take);
-// The tables a JPEG picture (a motion JPEG packet) uses and those it defines itself, up to its
-// first scan, as sets of bits: quantisation tables by number, Huffman tables by class * 4 +
-// number. `whole`: its frame and scan headers were found, so that what it uses is known.
+// The tables a JPEG picture (a motion JPEG packet) takes from the pictures decoded before it (it
+// uses them before it defines them, in any of its frame and scan headers) and those it defines,
+// as sets of bits: quantisation tables by number, Huffman tables by class * 4 + number. `whole`:
+// a frame header and the first scan's header were read, so that what it uses is known.
 // `mentionsHuffman`: the marker of Huffman tables stands anywhere in its bytes (a decoder that
 // looks for markers where a segment's length does not lead may find tables there); looked for
-// only where `lookForHuffman` asks.
+// only where `lookForHuffman` asks. `shape`: its first frame header's precision, size and
+// sampling (0 without one).
 struct JpegTables {
-  unsigned quantUsed = 0;
+  unsigned quantTaken = 0;
   unsigned quantDefined = 0;
-  unsigned huffmanUsed = 0;
+  unsigned huffmanTaken = 0;
   unsigned huffmanDefined = 0;
+  bool frame = false;
+  bool scanned = false;
   bool whole = false;
   bool mentionsHuffman = false;
+  std::uint64_t shape = 0;
 };
 JpegTables ReadJpegTables(const AVPacket& p, bool lookForHuffman);
 // Whether the picture decodes with tables other pictures left in the decoder, in whatever order
-// they were decoded: it uses a quantisation table it does not define, or a Huffman table it does
-// not define while some picture of the file may (until then the decoder's own stand).
+// they were decoded: it takes a quantisation table, or a Huffman table while some picture of the
+// file may define one (until then the decoder's own stand).
 bool LeansOnOtherPictures(const JpegTables& t, bool huffmanInFile);
+// The pictures of a motion JPEG stream, in order, that may decode otherwise after the pictures
+// before them than on their own: those that lean on other pictures' tables, and every picture from
+// the first whose shape is not the first picture's (the decoder tells a stream of fields by its
+// first picture only, and keeps modes a picture of another precision switches on).
+std::vector<bool> JpegPicturesLeaning(const std::vector<JpegTables>& pictures);
 // Whether the decoder had to patch the picture: a packet cut short or damaged.
 bool Patched(const AVFrame& f);
 

@@ -39,13 +39,14 @@ DecoderRun::~DecoderRun() {
 }
 
 bool DecoderRun::Adopt(StreamFile file, int stream, std::string path, AVCodecContext* decoder,
-                       std::vector<std::uint8_t> palette) {
+                       std::vector<std::uint8_t> palette, DecoderMaker fresh) {
   file_ = std::move(file);
   stream_ = stream;
   path_ = std::move(path);
   decoder_ = decoder;
   if (decoder_) damage_ = std::make_unique<LogErrors>(*decoder_);
   palette_ = std::move(palette);
+  fresh_ = std::move(fresh);
   packet_ = av_packet_alloc();
   frame_ = av_frame_alloc();
   return packet_ && frame_;
@@ -172,6 +173,10 @@ DecoderRun::Feed DecoderRun::FeedDecoder() {
               av_packet_new_side_data(packet_, AV_PKT_DATA_PALETTE, palette_.size()))
         std::memcpy(side, palette_.data(), palette_.size());
     }
+    if (fresh_ && !Renew()) {
+      av_packet_unref(packet_);
+      return Feed::kLost;
+    }
     started_ = true;
     // Pictures before the ones kept are decoded only as far as the others need them.
     const int shows = index_.FrameOf(nextSerial_);
@@ -184,6 +189,17 @@ DecoderRun::Feed DecoderRun::FeedDecoder() {
     av_packet_unref(packet_);
     return Feed::kSent;
   }
+}
+
+// A decoder of its own for the next packet: the last one has given out all it held, as each
+// packet is a picture that comes out as soon as it is sent.
+bool DecoderRun::Renew() {
+  AVCodecContext* fresh = fresh_();
+  if (!fresh) return false;
+  avcodec_free_context(&decoder_);
+  decoder_ = fresh;
+  if (damage_) damage_->Follow(*decoder_);
+  return true;
 }
 
 // The frame a picture the decoder gave out shows, kUnknown for one no sequential decode shows.

@@ -47,9 +47,10 @@ class DecoderRun {
   // Takes the file `path` as the opening left it, its stream and the decoder opened for reading
   // it; `palette` is the colour table the stream sent with its first packet (empty: none), handed
   // to the decoder again with the first packet of every run, since decoders only learn it from
-  // packets. False when there is no room for the decoder's packet and picture.
+  // packets. `fresh` (empty: none) makes a decoder for each packet in place of the last (see
+  // FreshDecoders). False when there is no room for the decoder's packet and picture.
   bool Adopt(StreamFile file, int stream, std::string path, AVCodecContext* decoder,
-             std::vector<std::uint8_t> palette);
+             std::vector<std::uint8_t> palette, DecoderMaker fresh = {});
   // Whether the decoder shows a picture for `packet` on its own; the decoder is left as a seek
   // leaves it.
   bool ShowsPicture(const AVPacket* packet);
@@ -102,6 +103,7 @@ class DecoderRun {
   Match Recognise();
   bool TrimToWanted(const PacketEntry& want);
   Feed FeedDecoder();
+  bool Renew();
   DecodeStep DecodeNext(AVFrame* into);
   int FrameOfPicture(const AVFrame* f) const;
   bool Contradicts(const DecodeStep& step, const AVFrame& f) const;
@@ -111,6 +113,7 @@ class DecoderRun {
   int stream_ = -1;
   std::string path_;
   AVCodecContext* decoder_ = nullptr;
+  DecoderMaker fresh_;
   AVPacket* packet_ = nullptr;
   AVFrame* frame_ = nullptr;
   std::vector<std::uint8_t> palette_;

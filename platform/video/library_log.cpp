@@ -57,6 +57,8 @@ LogErrors::LogErrors(AVCodecContext& context) {
   context.opaque = this;
 }
 
+void LogErrors::Follow(AVCodecContext& context) { context.opaque = this; }
+
 LogErrors::~LogErrors() {
   std::lock_guard<std::mutex> lock(ListenersMutex());
   Listeners().erase(this);

@@ -26,6 +26,8 @@ class LogErrors {
   LogErrors(const LogErrors&) = delete;
   LogErrors& operator=(const LogErrors&) = delete;
 
+  // Listens to `context` as well (a decoder opened in place of the first).
+  void Follow(AVCodecContext& context);
   // Whether an error or a concealed picture was logged since the last call.
   bool Take() { return seen_.exchange(false); }
 

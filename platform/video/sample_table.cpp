@@ -102,7 +102,7 @@ class BoxWalk {
       const char* name;
       int entryBytes;
     } kTables[] = {{"stts", 8}, {"ctts", 8}, {"stsc", 12}, {"stco", 4}, {"co64", 8},
-                   {"stss", 4}, {"stps", 4}, {"sbgp", 8}, {"elst", 12}};
+                   {"stss", 4}, {"stps", 4}, {"sbgp", 8},  {"elst", 12}};
     for (const auto& table : kTables) {
       if (!Is(type, table.name)) continue;
       unsigned char version = 0;

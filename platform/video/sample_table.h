@@ -25,7 +25,7 @@
 namespace platform {
 
 struct DeclaredSamples {
-  bool isoFile = false;        // the file is made of ISO boxes (MP4, MOV, 3GP ...)
+  bool isoFile = false;         // the file is made of ISO boxes (MP4, MOV, 3GP ...)
   std::int64_t samples = 0;     // samples its tables declare, every track and fragment together
   std::int64_t tableBytes = 0;  // the bytes the entries the other tables declare take, together
   std::int64_t fileBytes = 0;   // the file's size

@@ -110,7 +110,8 @@ PassFound PacketPass(StreamFile& file, int stream, VideoIndex& index,
   // A JPEG picture that takes tables from the pictures decoded before it shows what a decode
   // from the start shows only in that order: it is read as a patched picture is.
   const bool jpeg = par.codec_id == AV_CODEC_ID_MJPEG;
-  std::vector<std::pair<int, JpegTables>> jpegTables;
+  std::vector<int> jpegSerials;
+  std::vector<JpegTables> jpegTables;
   bool huffmanInFile = false;
   bool keySeen = false;
   const int lengthBytes = UnitLengthBytes(par);
@@ -133,8 +134,9 @@ PassFound PacketPass(StreamFile& file, int stream, VideoIndex& index,
     keySeen = keySeen || (packet->flags & AV_PKT_FLAG_KEY);
     if (packet->flags & AV_PKT_FLAG_KEY) found.tailStart = serial;
     if (jpeg) {
-      jpegTables.emplace_back(serial, ReadJpegTables(*packet, !huffmanInFile));
-      huffmanInFile = huffmanInFile || jpegTables.back().second.mentionsHuffman;
+      jpegSerials.push_back(serial);
+      jpegTables.push_back(ReadJpegTables(*packet, !huffmanInFile));
+      huffmanInFile = huffmanInFile || jpegTables.back().mentionsHuffman;
     }
     if (onePerPacket && shown) {
       index.AddPicture(serial, true);
@@ -143,8 +145,9 @@ PassFound PacketPass(StreamFile& file, int stream, VideoIndex& index,
     if (keySeen && shown) ++found.promised;
     av_packet_unref(packet.get());
   }
-  for (const auto& [serial, tables] : jpegTables)
-    if (LeansOnOtherPictures(tables, huffmanInFile)) index.MarkPatched(serial);
+  const std::vector<bool> leaning = JpegPicturesLeaning(jpegTables);
+  for (std::size_t i = 0; i < leaning.size(); ++i)
+    if (leaning[i]) index.MarkPatched(jpegSerials[i]);
   index.FinishPackets();
   if (onePerPacket) {
     index.DropDamagedTail();
@@ -309,7 +312,9 @@ VideoError VideoFile::Open(const std::string& path, Indexing indexing) {
   if (!pass.read) return VideoError::kCannotOpen;
   // The run reads the file from here on (the stream and its format stay where they are).
   s->refill.SetSource({path, stream, codec, decoderThreads_, pass.palette, pass.tailStart});
-  if (!s->run.Adopt(std::move(file), stream, path, decoder.release(), std::move(pass.palette)))
+  DecoderMaker fresh = FreshDecoders(codec, st, decoderThreads_);
+  if (!s->run.Adopt(std::move(file), stream, path, decoder.release(), std::move(pass.palette),
+                    std::move(fresh)))
     return VideoError::kCannotOpen;
   if (s->index.Packets() == 0) return VideoError::kBadFormat;
   s->tailStart = pass.tailStart;

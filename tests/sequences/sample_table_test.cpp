@@ -157,19 +157,19 @@ TEST(SampleTableTest, TablesDeclaringMoreEntriesThanTheFileHoldsAreRefusedAtOnce
 
     const auto start = std::chrono::steady_clock::now();
     VideoFile video;
-    EXPECT_EQ(video.Open(hostile, VideoFile::Indexing::kInBackground),
-              VideoError::kTooManySamples);
+    EXPECT_EQ(video.Open(hostile, VideoFile::Indexing::kInBackground), VideoError::kTooManySamples);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
 
     platform::RecordingMessageService messages;
     AviFrameSequence seq(hostile, nullptr);
     EXPECT_FALSE(seq.Open());
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text,
-              platform::Format("AVI-file: %s\n\nThe file's sample tables declare entries of %lld "
-                               "bytes in a file of %lld bytes; no table can be larger than its file.",
-                               hostile, static_cast<long long>(declared.tableBytes),
-                               static_cast<long long>(bytes.size())));
+    EXPECT_EQ(
+        messages.shown[0].text,
+        platform::Format("AVI-file: %s\n\nThe file's sample tables declare entries of %lld "
+                         "bytes in a file of %lld bytes; no table can be larger than its file.",
+                         hostile, static_cast<long long>(declared.tableBytes),
+                         static_cast<long long>(bytes.size())));
   }
 }
 

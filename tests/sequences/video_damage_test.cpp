@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -156,6 +157,45 @@ TEST(VideoDamageTest, AJpegPictureWithoutItsHuffmanTablesReadsAsTheDecodeFromThe
   ASSERT_EQ(video.Open(clip), VideoError::kNone);
   for (const int n : {4, 0, 1, 0, 5, 0})
     ASSERT_NO_FATAL_FAILURE(videotest::ExpectSequentialPicture(video, reference, n, "read"));
+}
+
+// A motion JPEG whose third picture is smaller than the others, as a camera that changes its mode
+// writes it: the decoder takes a picture under three quarters of the stream's height for a field
+// when it is the first it decodes, and waits for the other field; after other pictures it shows
+// it. Every frame, read in any order, shows what reading from the start shows (the program shows
+// every picture at the video's size).
+TEST(VideoDamageTest, AJpegPictureOfAnotherSizeReadsAsTheDecodeFromTheStart) {
+  SKIP_WITHOUT_FFMPEG();
+  seqtest::TempDir dir;
+  ASSERT_FALSE(videotest::MakeClip(dir, "big%d.jpg", "-c:v mjpeg", 4, "testsrc2=size=64x48:rate=25")
+                   .empty());
+  ASSERT_FALSE(videotest::MakeClip(dir, "small.jpg", "-c:v mjpeg", 1, "testsrc2=size=64x32:rate=25")
+                   .empty());
+  const std::vector<std::string> order = {"big1.jpg", "big2.jpg", "small.jpg", "big3.jpg",
+                                          "big4.jpg"};
+  for (std::size_t i = 0; i < order.size(); ++i)
+    dir.Write("picture" + std::to_string(i + 1) + ".jpg", videotest::ReadBytes(dir.File(order[i])));
+  const std::string clip = dir.File("sizes.avi");
+  const std::string mux = "ffmpeg -nostdin -y -loglevel error -framerate 25 -i '" +
+                          dir.File("picture%d.jpg") + "' -c copy '" + clip + "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(mux.c_str()), 0);
+  ASSERT_EQ(videotest::SequentialHashes(clip).size(), 5u) << "the decode from the start shows all";
+
+  std::vector<std::uint64_t> inOrder;
+  {
+    VideoFile video;
+    ASSERT_EQ(video.Open(clip), VideoError::kNone);
+    for (int n = 0; n < 5; ++n) {
+      VideoPicture picture;
+      ASSERT_TRUE(video.ReadFrame(n, picture)) << "frame " << n;
+      inOrder.push_back(videotest::HashPicture(picture));
+    }
+  }
+  EXPECT_NE(inOrder[2], inOrder[1]);
+  VideoFile video;
+  ASSERT_EQ(video.Open(clip), VideoError::kNone);
+  for (const int n : {2, 0, 3, 2, 4, 1, 2})
+    ASSERT_NO_FATAL_FAILURE(videotest::ExpectSequentialPicture(video, inOrder, n, "read"));
 }
 
 }  // namespace
