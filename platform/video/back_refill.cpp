@@ -158,7 +158,7 @@ bool BackRefill::OpenInput() {
   // The run frees the decoder, whether it is adopted or not.
   DecoderMaker fresh = FreshDecoders(source_.codec, st, source_.threads);
   if (!run->Adopt(std::move(file), source_.stream, source_.path, decoder, source_.palette,
-                  std::move(fresh)))
+                  std::move(fresh), KeepsStateBetweenPictures(*st->codecpar)))
     return false;
   run_ = std::move(run);
   inputFailed_ = false;

@@ -65,7 +65,6 @@ AVCodecContext* OpenDecoder(const AVCodec* codec, const AVStream* st, DecoderUse
 }
 
 DecoderMaker FreshDecoders(const AVCodec* codec, const AVStream* st, int threads) {
-  if (st->codecpar->codec_id != AV_CODEC_ID_MJPEG) return {};
   std::shared_ptr<AVCodecParameters> par(avcodec_parameters_alloc(),
                                          [](AVCodecParameters* p) { avcodec_parameters_free(&p); });
   if (!par || avcodec_parameters_copy(par.get(), st->codecpar) < 0)
@@ -271,6 +270,10 @@ std::vector<bool> JpegPicturesLeaning(const std::vector<JpegTables>& pictures) {
     leaning[i] = LeansOnOtherPictures(t, huffmanInFile) || shapeChanged;
   }
   return leaning;
+}
+
+bool KeepsStateBetweenPictures(const AVCodecParameters& par) {
+  return par.codec_id == AV_CODEC_ID_MJPEG;
 }
 
 bool UnitsWhole(const AVPacket& p, int lengthBytes) {

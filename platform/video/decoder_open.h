@@ -35,14 +35,18 @@ enum class DecoderUse { kReading, kCounting, kConfirming, kPlain };
 // every use but kPlain on that many threads instead of the use's own choice.
 AVCodecContext* OpenDecoder(const AVCodec* codec, const AVStream* st, DecoderUse use,
                             int threads = 0);
-// A maker of reading decoders for stream `st`, each opened afresh, where the codec's decoder keeps
-// what one picture sets for the pictures after it though each packet is a whole picture (motion
-// JPEG: tables, and modes its markers switch on); empty for every other codec. A reader that
-// decodes each such picture on a decoder of its own reads it the same whatever it read before.
-// Pictures that do take what others left are read as patched ones are (see
-// LeansOnOtherPictures).
+// A maker of reading decoders for stream `st`, each opened afresh (null when there is no room for
+// one). A decoder keeps more than pictures from what it decoded (parameters read from a damaged
+// unit, modes a picture switched on), which a seek does not clear: a reader starts afresh where
+// that may differ from what a decode from the start has.
 using DecoderMaker = std::function<AVCodecContext*()>;
 DecoderMaker FreshDecoders(const AVCodec* codec, const AVStream* st, int threads);
+// Whether the stream's decoder keeps what one picture set for the pictures after it though each
+// packet is a whole picture (motion JPEG: tables, and modes its markers switch on): each picture
+// is then decoded on a decoder of its own, and reads the same whatever was read before it.
+// Pictures that do take what others left are read as patched ones are (see
+// LeansOnOtherPictures).
+bool KeepsStateBetweenPictures(const AVCodecParameters& par);
 // The decoder's next picture into `picture`; false once it wants a packet or has shown all. A
 // decoder on frame threads reports a packet it refused (a cut or damaged one) here, and still
 // holds the pictures decoded after it: those come out as a one-thread decode shows them.

@@ -39,7 +39,8 @@ DecoderRun::~DecoderRun() {
 }
 
 bool DecoderRun::Adopt(StreamFile file, int stream, std::string path, AVCodecContext* decoder,
-                       std::vector<std::uint8_t> palette, DecoderMaker fresh) {
+                       std::vector<std::uint8_t> palette, DecoderMaker fresh,
+                       bool freshEachPicture) {
   file_ = std::move(file);
   stream_ = stream;
   path_ = std::move(path);
@@ -47,6 +48,7 @@ bool DecoderRun::Adopt(StreamFile file, int stream, std::string path, AVCodecCon
   if (decoder_) damage_ = std::make_unique<LogErrors>(*decoder_);
   palette_ = std::move(palette);
   fresh_ = std::move(fresh);
+  freshEachPicture_ = freshEachPicture && fresh_;
   packet_ = av_packet_alloc();
   frame_ = av_frame_alloc();
   return packet_ && frame_;
@@ -106,6 +108,11 @@ std::vector<Attempt> DecoderRun::AttemptsFor(int key) const {
 bool DecoderRun::Begin(const Attempt& a) {
   ahead_.Stop();
   avcodec_flush_buffers(decoder_);
+  const bool damaged = (damage_ && damage_->Take()) || damaged_.exchange(false);
+  if (damaged && fresh_ && !freshEachPicture_ && !Renew()) {
+    running_ = false;
+    return false;
+  }
   running_ = Position(a);
   started_ = false;
   skipBefore_ = -1;
@@ -115,7 +122,6 @@ bool DecoderRun::Begin(const Attempt& a) {
   leftOutBelow_ = 0;
   againstPromise_ = false;
   runPatched_ = false;
-  if (damage_) damage_->Take();
   nextSerial_ = startSerial_;
   unknown_ = 0;
   lastOut_ = -1;
@@ -173,7 +179,7 @@ DecoderRun::Feed DecoderRun::FeedDecoder() {
               av_packet_new_side_data(packet_, AV_PKT_DATA_PALETTE, palette_.size()))
         std::memcpy(side, palette_.data(), palette_.size());
     }
-    if (fresh_ && !Renew()) {
+    if (freshEachPicture_ && !Renew()) {
       av_packet_unref(packet_);
       return Feed::kLost;
     }
@@ -185,14 +191,14 @@ DecoderRun::Feed DecoderRun::FeedDecoder() {
     if (leaveOut) leftOutBelow_ = std::max(leftOutBelow_, shows + 1);
     packet_->pts = packet_->dts = nextSerial_++;
     // A damaged packet is left out by the decoder; the pictures after it may still decode.
-    avcodec_send_packet(decoder_, packet_);
+    if (avcodec_send_packet(decoder_, packet_) < 0) damaged_ = true;
     av_packet_unref(packet_);
     return Feed::kSent;
   }
 }
 
-// A decoder of its own for the next packet: the last one has given out all it held, as each
-// packet is a picture that comes out as soon as it is sent.
+// A fresh decoder in place of the last, which holds nothing more to give out: at the start of a
+// run, or after a picture of a decoder whose packets each come out as a picture when sent.
 bool DecoderRun::Renew() {
   AVCodecContext* fresh = fresh_();
   if (!fresh) return false;
@@ -257,7 +263,9 @@ DecodeStep DecoderRun::Take(bool inOrder) {
   DecodeStep step = ahead_.Active() ? ahead_.Take(frame_) : DecodeNext(frame_);
   if (step.kind != DecodeStep::kPicture) return step;
   step.frame = FrameOfPicture(frame_);
-  runPatched_ = runPatched_ || Patched(*frame_) || (damage_ && damage_->Take());
+  const bool damaged = Patched(*frame_) || (damage_ && damage_->Take());
+  runPatched_ = runPatched_ || damaged;
+  if (damaged) damaged_ = true;
   pictureBytes_ = PictureBytes(*frame_);
   againstPromise_ = Contradicts(step, *frame_);
   if (step.frame != VideoIndex::kUnknown) {

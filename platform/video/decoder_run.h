@@ -14,6 +14,7 @@
 // Reading in order, the run's following pictures are decoded ahead on a thread of their own (see
 // decode_ahead.h), until the run is begun anew.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -47,10 +48,13 @@ class DecoderRun {
   // Takes the file `path` as the opening left it, its stream and the decoder opened for reading
   // it; `palette` is the colour table the stream sent with its first packet (empty: none), handed
   // to the decoder again with the first packet of every run, since decoders only learn it from
-  // packets. `fresh` (empty: none) makes a decoder for each packet in place of the last (see
-  // FreshDecoders). False when there is no room for the decoder's packet and picture.
+  // packets. `fresh` (empty: none) makes a decoder in place of the last: for each packet where
+  // `freshEachPicture` (see KeepsStateBetweenPictures), else for a run after one that met damage
+  // or a packet the decoder refused. False when there is no room for the decoder's packet and
+  // picture.
   bool Adopt(StreamFile file, int stream, std::string path, AVCodecContext* decoder,
-             std::vector<std::uint8_t> palette, DecoderMaker fresh = {});
+             std::vector<std::uint8_t> palette, DecoderMaker fresh = {},
+             bool freshEachPicture = false);
   // Whether the decoder shows a picture for `packet` on its own; the decoder is left as a seek
   // leaves it.
   bool ShowsPicture(const AVPacket* packet);
@@ -114,6 +118,10 @@ class DecoderRun {
   std::string path_;
   AVCodecContext* decoder_ = nullptr;
   DecoderMaker fresh_;
+  bool freshEachPicture_ = false;
+  // The decoder met damage or refused a packet since it was opened: what it keeps may not be what
+  // a decode from the start has (set on the thread decoding ahead too).
+  std::atomic<bool> damaged_{false};
   AVPacket* packet_ = nullptr;
   AVFrame* frame_ = nullptr;
   std::vector<std::uint8_t> palette_;

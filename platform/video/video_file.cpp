@@ -314,7 +314,7 @@ VideoError VideoFile::Open(const std::string& path, Indexing indexing) {
   s->refill.SetSource({path, stream, codec, decoderThreads_, pass.palette, pass.tailStart});
   DecoderMaker fresh = FreshDecoders(codec, st, decoderThreads_);
   if (!s->run.Adopt(std::move(file), stream, path, decoder.release(), std::move(pass.palette),
-                    std::move(fresh)))
+                    std::move(fresh), KeepsStateBetweenPictures(*par)))
     return VideoError::kCannotOpen;
   if (s->index.Packets() == 0) return VideoError::kBadFormat;
   s->tailStart = pass.tailStart;

@@ -90,13 +90,16 @@ TEST(VideoDamageTest, EarlyReadsOfADamagedRecordingAreTheDecodeFromTheStart) {
 // in its log, and shows only the pictures decoded over it); an FFV1 slice whose header does not
 // read, a motion JPEG picture cut short (the decoder leaves the area it cannot decode as its
 // memory held it), motion JPEG pictures without tables of their own (the decoder takes those of
-// the picture it decoded before). Each frame reads, before the count
+// the picture it decoded before), an H.264 file whose damaged packets leave the decoder otherwise
+// than a seek finds it at the start (its first frame, read twice, came out another picture the
+// second time). Each frame reads, before the count
 // and after it, jumped to or stepped to from the frame before, as stepping from the start of the
 // file reads it (or fails as it fails).
 TEST(VideoDamageTest, FramesOverUnseenDamageReadTheSameByJumpsAndBySteps) {
   const std::string found = std::string(ZORVAT_SOURCE_DIR) + "/fuzz/regressions/video/";
   for (const char* name : {"damage-in-a-picture-cut-by-an-edit-list", "ffv1-slice-left-unwritten",
-                           "mjpeg-picture-cut-short", "mjpeg-pictures-without-their-tables"}) {
+                           "mjpeg-picture-cut-short", "mjpeg-pictures-without-their-tables",
+                           "h264-damage-that-stays-in-the-decoder"}) {
     SCOPED_TRACE(name);
     const std::string clip = found + name;
     VideoPicture picture;
