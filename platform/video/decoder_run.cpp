@@ -110,6 +110,7 @@ bool DecoderRun::Begin(const Attempt& a) {
   avcodec_flush_buffers(decoder_);
   const bool damaged = (damage_ && damage_->Take()) || damaged_.exchange(false);
   if (damaged && fresh_ && !freshEachPicture_ && !Renew()) {
+    damaged_ = true;  // no room for a fresh decoder: no run on the one that met the damage
     running_ = false;
     return false;
   }
