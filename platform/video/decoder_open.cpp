@@ -64,11 +64,16 @@ AVCodecContext* OpenDecoder(const AVCodec* codec, const AVStream* st, DecoderUse
   return OpenDecoder(codec, *st->codecpar, st->time_base, use, threads);
 }
 
+std::shared_ptr<const AVCodecParameters> KeptParameters(const AVCodecParameters& par) {
+  std::shared_ptr<AVCodecParameters> kept(
+      avcodec_parameters_alloc(), [](AVCodecParameters* p) { avcodec_parameters_free(&p); });
+  if (kept && avcodec_parameters_copy(kept.get(), &par) < 0) kept.reset();
+  return kept;
+}
+
 DecoderMaker FreshDecoders(const AVCodec* codec, const AVStream* st, int threads) {
-  std::shared_ptr<AVCodecParameters> par(avcodec_parameters_alloc(),
-                                         [](AVCodecParameters* p) { avcodec_parameters_free(&p); });
-  if (!par || avcodec_parameters_copy(par.get(), st->codecpar) < 0)
-    return [] { return static_cast<AVCodecContext*>(nullptr); };  // no picture can be read
+  std::shared_ptr<const AVCodecParameters> par = KeptParameters(*st->codecpar);
+  if (!par) return [] { return static_cast<AVCodecContext*>(nullptr); };  // no picture can be read
   const AVRational timeBase = st->time_base;
   return [codec, par, timeBase, threads] {
     return OpenDecoder(codec, *par, timeBase, DecoderUse::kReading, threads);

@@ -35,6 +35,8 @@ enum class DecoderUse { kReading, kCounting, kConfirming, kPlain };
 // every use but kPlain on that many threads instead of the use's own choice.
 AVCodecContext* OpenDecoder(const AVCodec* codec, const AVStream* st, DecoderUse use,
                             int threads = 0);
+// A copy of a stream's parameters; null when there is no room for it.
+std::shared_ptr<const AVCodecParameters> KeptParameters(const AVCodecParameters& par);
 // A maker of reading decoders for stream `st`, each opened afresh (null when there is no room for
 // one). A decoder keeps more than pictures from what it decoded (parameters read from a damaged
 // unit, modes a picture switched on), which a seek does not clear: a reader starts afresh where

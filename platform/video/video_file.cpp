@@ -73,14 +73,6 @@ struct DecoderFree {
 };
 using DecoderPtr = std::unique_ptr<AVCodecContext, DecoderFree>;
 
-// A copy of a stream's parameters; null when there is no room for it.
-std::shared_ptr<const AVCodecParameters> KeptParameters(const AVCodecParameters& par) {
-  std::shared_ptr<AVCodecParameters> kept(
-      avcodec_parameters_alloc(), [](AVCodecParameters* p) { avcodec_parameters_free(&p); });
-  if (kept && avcodec_parameters_copy(kept.get(), &par) < 0) kept.reset();
-  return kept;
-}
-
 // What the opening pass found besides the index.
 struct PassFound {
   bool read = false;  // there was room to read packets
