@@ -227,32 +227,29 @@ void ReadJpegSegment(std::uint8_t marker, const std::uint8_t* data, std::size_t 
 JpegTables ReadJpegTables(const AVPacket& p, bool lookForHuffman) {
   JpegTables t;
   const std::size_t size = p.size > 0 ? static_cast<std::size_t>(p.size) : 0;
-  // The whole picture is read only until one picture of the file mentions Huffman tables.
-  for (const std::uint8_t* at = p.data; lookForHuffman && at && !t.mentionsHuffman;) {
-    const std::size_t left = size - static_cast<std::size_t>(at - p.data);
-    at = static_cast<const std::uint8_t*>(std::memchr(at, 0xff, left > 0 ? left - 1 : 0));
-    if (at) t.mentionsHuffman = *++at == 0xc4;
-  }
-  // Every marker, those in the coded data after a scan's header too: the decoder looks for the
-  // next marker from where it stopped decoding, and in a damaged picture that may be anywhere.
-  std::size_t at = 0;
-  while (at + 1 < size) {
+  // One pass over every 0xff of the picture. The segments are walked from marker to marker, the
+  // coded data after a scan's header too: the decoder looks for the next marker from where it
+  // stopped decoding, and in a damaged picture that may be anywhere. The mention of Huffman tables
+  // is looked for inside the segments as well.
+  std::size_t walk = 0;  // where the walk of the segments stands
+  for (std::size_t at = 0; at + 1 < size;) {
     const auto* hit =
         static_cast<const std::uint8_t*>(std::memchr(p.data + at, 0xff, size - at - 1));
     if (!hit) break;
     at = static_cast<std::size_t>(hit - p.data);
-    const std::uint8_t marker = p.data[at + 1];
-    if (marker == 0xff) {
-      ++at;  // fill bytes
+    const std::uint8_t marker = p.data[++at];
+    if (lookForHuffman && marker == 0xc4) t.mentionsHuffman = true;
+    if (at - 1 < walk || marker == 0xff) continue;  // inside a segment, or fill bytes
+    walk = at + 1;
+    if (marker == 0x00 || StandsAlone(marker)) continue;  // a coded 0xff, or no segment
+    if (walk + 2 > size) {
+      walk = size;  // no segment can start any more
       continue;
     }
-    at += 2;
-    if (marker == 0x00 || StandsAlone(marker)) continue;  // a coded 0xff, or no segment
-    if (at + 2 > size) break;
-    const std::size_t length = static_cast<std::size_t>(p.data[at] << 8 | p.data[at + 1]);
-    if (length < 2 || at + length > size) continue;  // the decoder refuses it too
-    ReadJpegSegment(marker, p.data + at + 2, length - 2, t);
-    at += length;
+    const std::size_t length = static_cast<std::size_t>(p.data[walk] << 8 | p.data[walk + 1]);
+    if (length < 2 || walk + length > size) continue;  // the decoder refuses it too
+    ReadJpegSegment(marker, p.data + walk + 2, length - 2, t);
+    walk += length;
   }
   return t;
 }
